@@ -24,7 +24,7 @@ QN_EXTERN_C_BEGIN
 
 /* Bytes a qn_fcvt buffer needs for a given precision: sign, up to 309 integer digits, point,
    precision digits and the terminating NUL. */
-#define QN_FCVT_BUFFER_SIZE(precision) (312 + (precision))
+#define QN_FCVT_BUFFER_SIZE(precision) (312 + ((precision) > 0 ? (precision) : 0))
 
 /* What the value given to qn_gcvt stands for: a float is written with at most 6 significant
    digits, a double with as many as the width allows. */

@@ -5,7 +5,7 @@
 
 namespace {
 
-size_t fcvt_format(double value, int precision, bool pad_zeros, char* text, bool* error) {
+size_t qn_fcvt_format(double value, int precision, bool pad_zeros, char* text, bool* error) {
   char buf[QN_DTOA_BUFF_SIZE];
   int decpt = 0;
   int sign = 0;
@@ -52,13 +52,13 @@ size_t fcvt_format(double value, int precision, bool pad_zeros, char* text, bool
 }  // namespace
 
 size_t qn_fcvt(double value, int precision, char* text, bool* error) {
-  return fcvt_format(value, precision, true, text, error);
+  return qn_fcvt_format(value, precision, true, text, error);
 }
 
 size_t qn_fcvt_no_trailing_zero(double value, int precision, char* text, bool* error) {
-  return fcvt_format(value, precision, false, text, error);
+  return qn_fcvt_format(value, precision, false, text, error);
 }
 
 size_t qn_fcvt_compact(double value, char* text, bool* error) {
-  return fcvt_format(value, 17, false, text, error);
+  return qn_fcvt_format(value, 17, false, text, error);
 }

@@ -89,7 +89,7 @@ size_t qn_gcvt(double value, qn_gcvt_arg_type type, int width, char* text, bool*
     if (error != nullptr) *error = true;
     return 1;
   }
-  bool overflowed = false;
+  bool too_narrow = false;
 
   const int decpt = d.decpt;
   const int exp_len =
@@ -105,7 +105,7 @@ size_t qn_gcvt(double value, qn_gcvt_arg_type type, int width, char* text, bool*
     int budget = w - (d.length > decpt ? 1 : 0) - (decpt <= 0 ? 1 - decpt : 0);
     if (budget < d.length) {
       if (budget < decpt) {
-        overflowed = true;
+        too_narrow = true;
         budget = decpt;
       }
       d = generate(value, 5, budget - decpt, buf);
@@ -116,7 +116,7 @@ size_t qn_gcvt(double value, qn_gcvt_arg_type type, int width, char* text, bool*
     if (negative_exponent) --w;
     int budget = w - exp_len - 1 - (d.length > 1 ? 1 : 0);
     if (budget <= 0) {
-      overflowed = true;
+      too_narrow = true;
       budget = 0;
     }
     if (budget < d.length) d = generate(value, 4, budget, buf);
@@ -125,6 +125,6 @@ size_t qn_gcvt(double value, qn_gcvt_arg_type type, int width, char* text, bool*
   }
   char* end = out.position();
   *end = '\0';
-  if (error != nullptr) *error = overflowed;
+  if (error != nullptr) *error = too_narrow;
   return static_cast<size_t>(end - text);
 }

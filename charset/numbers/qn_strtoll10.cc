@@ -65,7 +65,7 @@ long long qn_strtoll10(const char* text, const char** end, int* error) {
     return finish(stop, negative ? LLONG_MIN : static_cast<long long>(UINT64_MAX));
   };
 
-  if (s == last) return no_number();
+  if (s >= last) return no_number();
   const bool negative = *s == '-';
   const Limits& limits = negative ? kNegativeLimits : kPositiveLimits;
   *error = negative ? -1 : 0;

@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+// Defined in a C translation unit over the same header.
+extern "C" size_t numbers_gcvt_from_c(double value, char* text, bool* error);
+
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -234,6 +237,14 @@ TEST(numbers_gcvt, Table) {
     EXPECT_EQ(error, c.error);
     EXPECT_EQ(qn_gcvt(c.value, c.type, c.width, text.data(), nullptr), length);
   }
+}
+
+TEST(numbers_gcvt, HeaderServesC) {
+  char text[33];
+  bool error = true;
+  EXPECT_EQ(numbers_gcvt_from_c(-0.5, text, &error), 4u);
+  EXPECT_STREQ(text, "-0.5");
+  EXPECT_FALSE(error);
 }
 
 // Significant digits of a gcvt text: those of the part before any exponent, without the
