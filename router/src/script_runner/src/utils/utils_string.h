@@ -8,6 +8,8 @@
 #ifndef ROUTER_SRC_SCRIPT_RUNNER_SRC_UTILS_UTILS_STRING_H_
 #define ROUTER_SRC_SCRIPT_RUNNER_SRC_UTILS_UTILS_STRING_H_
 
+#include <charconv>
+#include <concepts>
 #include <cstddef>
 #include <functional>
 #include <iterator>
@@ -70,6 +72,15 @@ template <typename Container>
 [[nodiscard]] inline std::string str_rstrip(std::string_view s,
                                             std::string_view chars = k_whitespace) {
   return std::string(str_rstrip_view(s, chars));
+}
+
+// The shortest decimal text of an integer, "-" for negatives.
+template <typename T>
+requires std::integral<T> &&(!std::same_as<T, bool>) [[nodiscard]] std::string
+    lexical_cast(T value) {
+  char text[24];
+  const auto result = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, result.ptr);
 }
 
 // ASCII case folding; other bytes compare as they are.
