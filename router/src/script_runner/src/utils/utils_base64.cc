@@ -60,6 +60,15 @@ bool decode_base64(std::string_view text, std::string* out) {
   if (expected <= padding) return false;
   expected -= padding;
   out->assign(expected, '\0');
+  // OpenSSL skips a partial last group and decodes "=" inside the text, so either would
+  // pass the size test with bytes that are not the input's.
+  const std::size_t first_padding = text.find('=');
+  if (text.size() % 4 != 0 ||
+      (first_padding != std::string_view::npos &&
+       (first_padding < text.size() - 2 ||
+        text.find_first_not_of('=', first_padding) != std::string_view::npos))) {
+    return false;
+  }
 
   Bio_ptr chain(BIO_new(BIO_f_base64()));
   if (!chain) return false;

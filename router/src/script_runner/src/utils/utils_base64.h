@@ -16,8 +16,8 @@ namespace shcore {
 [[nodiscard]] bool encode_base64(std::string_view data, std::string* out);
 
 // Sets *out to the decoded bytes (their expected number, zero-filled where the input was
-// bad) and returns true only when the whole text decoded. The empty text gives an empty
-// result; a text of one character, or one that cannot hold a byte, gives false.
+// bad) and returns true only when the whole text decoded: groups of four characters, "="
+// only as the last one or two. The empty text gives an empty result and true.
 [[nodiscard]] bool decode_base64(std::string_view text, std::string* out);
 
 // As encode_base64 with the URL-safe alphabet and no padding; *out is unchanged on failure.

@@ -59,6 +59,12 @@ TEST(shcore_base64, DecodeTable) {
       {"@@@@", false, std::string(3, '\0')},
       {"YW J", false, std::string(3, '\0')},
       {"-_8=", false, std::string(2, '\0')},
+      {"YWJjZ", false, std::string(3, '\0')},
+      {"YWJjZA", false, std::string(4, '\0')},
+      {"YWJj====", false, std::string(4, '\0')},
+      {"YW=j", false, std::string(1, '\0')},
+      {"Y===", false, std::string(1, '\0')},
+      {"YQ==YQ==", false, std::string(4, '\0')},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
