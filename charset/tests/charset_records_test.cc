@@ -1,3 +1,4 @@
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -5,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include "catalogue/ascii_byte_tables.h"
 #include "qn_charset_info.h"
 #include "qn_charset_loader.h"
 #include "records/charset_state.h"
+
+extern "C" unsigned charset_records_mbcharlen_from_c(unsigned byte);
 
 namespace {
 
@@ -60,6 +64,10 @@ TEST(charset_records, RecordLayoutKeepsFieldOrderAndNaturalAlignment) {
   EXPECT_EQ(sizeof(QN_SUBSTRING_MATCH), 8u);
 }
 
+TEST(charset_records, CProgramsReachSlotsThroughTheRecord) {
+  EXPECT_EQ(charset_records_mbcharlen_from_c(0xE9), 1u);
+}
+
 TEST(charset_records, ReturnCodesFollowTheConvention) {
   EXPECT_EQ(QN_CS_NO_BYTES_LEFT, -101);
   EXPECT_EQ(QN_CS_TOO_SMALL(2), -102);
@@ -105,6 +113,46 @@ TEST(charset_records, StateHelpersPublishReadyAndKeepOtherBits) {
   EXPECT_FALSE(quarn::charset::is_ready(cs));
   EXPECT_EQ(quarn::charset::state_bits(cs),
             CS_STATE_BUILT_IN | CS_STATE_PRIMARY | CS_STATE_AVAILABLE);
+}
+
+// The classes of an ASCII byte, from the C library in the "C" locale.
+unsigned ascii_class(int b) {
+  unsigned c = 0;
+  if (std::isupper(b)) c |= CT_UPPER;
+  if (std::islower(b)) c |= CT_LOWER;
+  if (std::isdigit(b)) c |= CT_DIGIT;
+  if (std::isspace(b)) c |= CT_SPACE;
+  if (std::ispunct(b)) c |= CT_PUNCT;
+  if (std::iscntrl(b)) c |= CT_CONTROL;
+  if (b == ' ') c |= CT_BLANK;
+  if (std::isxdigit(b)) c |= CT_HEX;
+  return c;
+}
+
+TEST(charset_records, AsciiByteTablesFollowTheClassAndCaseRules) {
+  EXPECT_EQ(qn_ctype_ascii_classes[0], 0);
+  EXPECT_EQ(qn_ctype_utf8[0], 0);
+  for (int b = 0; b < 256; ++b) {
+    SCOPED_TRACE(b);
+    const unsigned ascii = b < 0x80 ? ascii_class(b) : 0;
+    EXPECT_EQ(qn_ctype_ascii_classes[b + 1], ascii);
+    EXPECT_EQ(qn_ctype_utf8[b + 1], b < 0x80 ? ascii : b < 0xFF ? CT_UPPER | CT_LOWER : 0);
+    EXPECT_EQ(qn_to_lower_ascii[b], b < 0x80 ? std::tolower(b) : b);
+    EXPECT_EQ(qn_to_upper_ascii[b], b < 0x80 ? std::toupper(b) : b);
+    EXPECT_EQ(qn_byte_identity[b], b);
+  }
+  // The classes that the record contract spells out.
+  const auto at = [](char c) { return qn_ctype_ascii_classes[static_cast<unsigned char>(c) + 1]; };
+  EXPECT_EQ(at('\0'), 0x20);
+  EXPECT_EQ(at('\t'), 0x28);
+  EXPECT_EQ(at('\n'), 0x28);
+  EXPECT_EQ(at(' '), 0x48);
+  EXPECT_EQ(at('!'), 0x10);
+  EXPECT_EQ(at('0'), 0x84);
+  EXPECT_EQ(at('A'), 0x81);
+  EXPECT_EQ(at('G'), 0x01);
+  EXPECT_EQ(at('a'), 0x82);
+  EXPECT_EQ(at('g'), 0x02);
 }
 
 }  // namespace
