@@ -979,23 +979,27 @@ TEST(charset_catalogue, PlaceholdersKeepTheShapeOfTheirTables) {
 
 TEST(charset_catalogue, PlaceholderSlotAbortsWithTableAndSlotName) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const auto placeholder = [](const char* name) {
-    for (const auto& table : quarn::charset::operation_tables()) {
-      if (std::string_view(table.name) == name) return table.placeholder;
-    }
-    return false;
-  };
-  if (!placeholder("qn_charset_ops_latin1") || !placeholder("qn_collation_ops_uca900")) {
-    GTEST_SKIP() << "the tables under test are built";
+  const quarn::charset::Operation_table* charset_table = nullptr;
+  const quarn::charset::Operation_table* collation_table = nullptr;
+  for (const auto& table : quarn::charset::operation_tables()) {
+    if (!table.placeholder) continue;
+    if (table.charset_ops != nullptr && charset_table == nullptr) charset_table = &table;
+    if (table.collation_ops != nullptr && collation_table == nullptr) collation_table = &table;
   }
   const uint8_t text[] = {'a'};
-  uint64_t code = 0;
-  EXPECT_DEATH(
-      qn_charset_latin1.charset_ops->decode_char(&qn_charset_latin1, &code, text, text + 1),
-      "qn_charset_ops_latin1\\.decode_char");
-  EXPECT_DEATH(qn_charset_utf8mb4_0900_ai_ci.collation_ops->compare(&qn_charset_utf8mb4_0900_ai_ci,
-                                                                    text, 1, text, 1, false),
-               "qn_collation_ops_uca900\\.compare");
+  for (const CHARSET_INFO* cs : all_records()) {
+    if (charset_table != nullptr && cs->charset_ops == charset_table->charset_ops) {
+      uint64_t code = 0;
+      EXPECT_DEATH(cs->charset_ops->decode_char(cs, &code, text, text + 1),
+                   std::string(charset_table->name) + "\\.decode_char");
+      charset_table = nullptr;
+    }
+    if (collation_table != nullptr && cs->collation_ops == collation_table->collation_ops) {
+      EXPECT_DEATH(cs->collation_ops->compare(cs, text, 1, text, 1, false),
+                   std::string(collation_table->name) + "\\.compare");
+      collation_table = nullptr;
+    }
+  }
 }
 
 TEST(charset_catalogue, PrintsTheTablesThatAreStillPlaceholders) {
