@@ -27,6 +27,10 @@ constexpr int k_max_nesting_depth = 1000;
 
 using Parsed = std::pair<Value, std::string_view>;
 
+// The one-letter escapes such as \n, and the bytes they stand for.
+constexpr std::string_view k_escape_letters = "abfnrtv";
+constexpr std::string_view k_escape_bytes = "\a\b\f\n\r\t\v";
+
 constexpr bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 constexpr bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -92,50 +96,22 @@ std::pair<std::string, std::string_view> parse_string(std::string_view text, cha
       continue;
     }
     const char c = body[++i];
-    switch (c) {
-      case '"':
-      case '\'':
-      case '\\':
-      case '\0':
-        out.push_back(c);
-        break;
-      case 'a':
-        out.push_back('\a');
-        break;
-      case 'b':
-        out.push_back('\b');
-        break;
-      case 'f':
-        out.push_back('\f');
-        break;
-      case 'n':
-        out.push_back('\n');
-        break;
-      case 'r':
-        out.push_back('\r');
-        break;
-      case 't':
-        out.push_back('\t');
-        break;
-      case 'v':
-        out.push_back('\v');
-        break;
-      case 'x': {
-        const long byte = read_hex(body.substr(i + 1), 2);
-        if (byte < 0) throw Parser_error("Invalid \\xXX hex escape");
-        out.push_back(static_cast<char>(byte));
-        i += 2;
-        break;
-      }
-      case 'u': {
-        const long code_point = read_hex(body.substr(i + 1), 4);
-        if (code_point < 0) throw Parser_error("Invalid \\uXXXX unicode escape");
-        append_utf8(out, code_point);
-        i += 4;
-        break;
-      }
-      default:
-        throw Parser_error(str_format("Unknown escape sequence \\%c", c));
+    if (const std::size_t at = k_escape_letters.find(c); at != std::string_view::npos) {
+      out.push_back(k_escape_bytes[at]);
+    } else if (c == '"' || c == '\'' || c == '\\' || c == '\0') {
+      out.push_back(c);
+    } else if (c == 'x') {
+      const long byte = read_hex(body.substr(i + 1), 2);
+      if (byte < 0) throw Parser_error("Invalid \\xXX hex escape");
+      out.push_back(static_cast<char>(byte));
+      i += 2;
+    } else if (c == 'u') {
+      const long code_point = read_hex(body.substr(i + 1), 4);
+      if (code_point < 0) throw Parser_error("Invalid \\uXXXX unicode escape");
+      append_utf8(out, code_point);
+      i += 4;
+    } else {
+      throw Parser_error(str_format("Unknown escape sequence \\%c", c));
     }
   }
   return {std::move(out), text.substr(close + 1)};

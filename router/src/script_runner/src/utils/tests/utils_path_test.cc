@@ -84,12 +84,15 @@ void touch(const fs::path& file) { std::ofstream{file}; }
 
 struct Login {
   std::string name, home;
+  bool own;  // the entry of this process's user, not a stand-in
 };
 
-Login current_login() {
-  const passwd* entry = ::getpwuid(::getuid());
-  if (entry == nullptr) throw std::runtime_error("no password entry for this user");
-  return {entry->pw_name, entry->pw_dir};
+// A password entry to look up: this user's, or root's where this user has none.
+Login some_login() {
+  const passwd* own = ::getpwuid(::getuid());
+  const passwd* entry = own != nullptr ? own : ::getpwnam("root");
+  if (entry == nullptr) throw std::runtime_error("no password entry to test with");
+  return {entry->pw_name, entry->pw_dir, own != nullptr};
 }
 
 using Pair = std::pair<std::string, std::string>;
@@ -188,12 +191,12 @@ TEST(shcore_path, Normalize) {
 }
 
 TEST(shcore_path, HomeAndExpandUser) {
-  const Login login = current_login();
+  const Login login = some_login();
   EXPECT_EQ(home(login.name), login.home);
   EXPECT_EQ(home("nosuchuser"), "");
   {
     const Scoped_env no_home("HOME", nullptr);
-    EXPECT_EQ(home(), login.home);
+    EXPECT_EQ(home(), login.own ? login.home : "");
   }
 
   const Scoped_env env("HOME", "/home/u");
