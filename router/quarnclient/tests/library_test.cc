@@ -1,0 +1,67 @@
+// The library as a whole: what it exports and what it leaves to libquarn_deps, its C header,
+// and the error type.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "quarnclient/quarn.h"
+#include "quarnclient/quarn_session.h"
+
+extern "C" size_t dbclient_c_sizeof_quarn_time(void);
+extern "C" int dbclient_c_open_and_count(const char* sql);
+
+namespace {
+
+// The dynamic symbols that the library itself defines, one name a line.
+std::string defined_symbols() {
+  std::string command = "nm -D --defined-only '" QUARN_CLIENT_LIBRARY_FILE "'";
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  EXPECT_NE(pipe, nullptr);
+  std::string names = "\n";
+  char line[1024];
+  while (pipe && std::fgets(line, sizeof line, pipe.get())) {
+    std::string text(line);
+    size_t last_space = text.rfind(' ');
+    names += text.substr(last_space + 1);
+  }
+  return names;
+}
+
+TEST(dbclient_library, DefinesTheClientButNotTheDepsFunctions) {
+  std::string names = defined_symbols();
+  for (const char* name : {"quarn_real_query", "quarn_store_result", "quarn_use_result",
+                           "quarn_fetch_row", "quarn_next_result", "quarn_bind_param",
+                           "quarn_session_track_get_first", "quarn_canned_result"}) {
+    EXPECT_NE(names.find("\n" + std::string(name) + "\n"), std::string::npos) << name;
+  }
+  for (const char* name : {"qn_gcvt", "qn_thread_self_setname"}) {
+    EXPECT_EQ(names.find("\n" + std::string(name) + "\n"), std::string::npos) << name;
+  }
+  // Only the client's own names are exported.
+  EXPECT_EQ(names.find("sqlite3_"), std::string::npos);
+}
+
+TEST(dbclient_library, HeaderIsValidC) {
+  EXPECT_EQ(dbclient_c_sizeof_quarn_time(), 48u);
+  EXPECT_EQ(sizeof(QUARN_TIME), 48u);
+  EXPECT_EQ(dbclient_c_open_and_count("SELECT 1 UNION ALL SELECT 2"), 2);
+}
+
+TEST(dbclient_library, SessionErrorCarriesCodeAndState) {
+  try {
+    throw quarnrouter::QuarnSession::Error("duplicate entry", 2067, "23000");
+  } catch (const std::runtime_error& e) {
+    auto* error = dynamic_cast<const quarnrouter::QuarnSession::Error*>(&e);
+    ASSERT_NE(error, nullptr);
+    EXPECT_STREQ(error->what(), "duplicate entry");
+    EXPECT_EQ(error->code(), 2067u);
+    EXPECT_EQ(error->sql_state(), "23000");
+  }
+  quarnrouter::QuarnSession::Error from_c(static_cast<const char*>(nullptr), 1, nullptr);
+  EXPECT_STREQ(from_c.what(), "");
+  EXPECT_EQ(from_c.sql_state(), "HY000");
+}
+
+}  // namespace
