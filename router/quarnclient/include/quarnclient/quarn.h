@@ -102,9 +102,10 @@ enum enum_field_types {
 /* One column of a result.
 
    The record comes from the column's declared type in its table: the type name's case is
-   ignored, and a type with members (ENUM, SET) is written as a quoted type name, as in
-   e "ENUM('a','b')". "sign" stands for the words UNSIGNED and ZEROFILL after the name
-   (ZEROFILL implies UNSIGNED); charset 63 is QUARN_CHARSET_BINARY, 255 QUARN_CHARSET_UTF8MB4.
+   ignored, and a type with members, or with words after its parentheses, is written as a
+   quoted type name, as in e "ENUM('a','b')" or d "DECIMAL(5,2) UNSIGNED". "sign" stands for
+   the words UNSIGNED and ZEROFILL after the name (ZEROFILL implies UNSIGNED); charset 63 is
+   QUARN_CHARSET_BINARY, 255 QUARN_CHARSET_UTF8MB4.
 
    declared type               type            length               dec  flags         cs
    --------------------------  --------------  -------------------  ---  ------------  ---
