@@ -16,6 +16,10 @@ Connection open_file(const std::string& path, unsigned int flags) {
   return conn;
 }
 
+int query(QUARN* conn, std::string_view sql) {
+  return quarn_real_query(conn, sql.data(), sql.size());
+}
+
 std::string error_of(QUARN* conn) {
   return std::to_string(quarn_errno(conn)) + " " + quarn_sqlstate(conn) + " " + quarn_error(conn);
 }

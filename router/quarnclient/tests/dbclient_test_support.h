@@ -28,6 +28,9 @@ using Row = std::vector<std::optional<std::string>>;
 Connection open_memory();
 Connection open_file(const std::string& path, unsigned int flags = 0);
 
+// quarn_real_query of the whole text.
+int query(QUARN* conn, std::string_view sql);
+
 // "code state message" of the connection's error, for failure messages.
 std::string error_of(QUARN* conn);
 

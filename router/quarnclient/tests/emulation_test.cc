@@ -14,21 +14,11 @@
 
 namespace {
 
-using dbclient_test::Connection;
-using dbclient_test::error_of;
-using dbclient_test::fetch;
-using dbclient_test::Result;
-using dbclient_test::Row;
-using dbclient_test::rows_of;
-using dbclient_test::run;
-
-int query(QUARN* conn, std::string_view sql) {
-  return quarn_real_query(conn, sql.data(), sql.size());
-}
+using namespace dbclient_test;
 
 class dbclient_warnings : public ::testing::Test {
  protected:
-  void SetUp() override { conn_ = dbclient_test::open_memory(); }
+  void SetUp() override { conn_ = open_memory(); }
   QUARN* db() { return conn_.get(); }
   Connection conn_;
 };

@@ -11,13 +11,7 @@
 
 namespace {
 
-using dbclient_test::Connection;
-using dbclient_test::error_of;
-using dbclient_test::fetch;
-using dbclient_test::Result;
-using dbclient_test::Row;
-using dbclient_test::rows_of;
-using dbclient_test::run;
+using namespace dbclient_test;
 
 constexpr unsigned int kNum = QUARN_NUM_FLAG;
 constexpr unsigned int kBin = QUARN_CHARSET_BINARY;
@@ -50,7 +44,7 @@ void expect_fields(QUARN_RES* result, const std::vector<ExpectedField>& expected
 
 class dbclient_fields : public ::testing::Test {
  protected:
-  void SetUp() override { conn_ = dbclient_test::open_memory(); }
+  void SetUp() override { conn_ = open_memory(); }
   QUARN* db() { return conn_.get(); }
   Result stored(std::string_view sql) {
     EXPECT_EQ(quarn_real_query(db(), sql.data(), sql.size()), 0) << sql << ": " << error_of(db());

@@ -11,19 +11,9 @@
 
 namespace {
 
-using dbclient_test::Connection;
-using dbclient_test::error_of;
-using dbclient_test::fetch;
-using dbclient_test::Result;
-using dbclient_test::Row;
-using dbclient_test::rows_of;
-using dbclient_test::run;
+using namespace dbclient_test;
 
 constexpr unsigned long long kAllOnes = ~0ULL;
-
-int query(QUARN* conn, std::string_view sql) {
-  return quarn_real_query(conn, sql.data(), sql.size());
-}
 
 void expect_no_error(QUARN* conn) {
   EXPECT_STREQ(quarn_error(conn), "");
@@ -34,7 +24,7 @@ void expect_no_error(QUARN* conn) {
 class dbclient_query : public ::testing::Test {
  protected:
   void SetUp() override {
-    conn_ = dbclient_test::open_memory();
+    conn_ = open_memory();
     ASSERT_NE(conn_, nullptr);
     run(db(), "CREATE TABLE t(x INT); INSERT INTO t VALUES (1), (2), (3)");
   }
@@ -263,12 +253,12 @@ TEST_F(dbclient_query, RuntimeFailureGivesStateHY000) {
 }
 
 TEST(dbclient_query_file, ReadOnlyConnectionRefusesWritesWith25006) {
-  dbclient_test::TempDatabaseFile file;
+  TempDatabaseFile file;
   {
-    Connection writer = dbclient_test::open_file(file.path());
+    Connection writer = open_file(file.path());
     run(writer.get(), "CREATE TABLE t(x); INSERT INTO t VALUES (1)");
   }
-  Connection reader = dbclient_test::open_file(file.path(), QUARN_OPEN_READ_ONLY);
+  Connection reader = open_file(file.path(), QUARN_OPEN_READ_ONLY);
   EXPECT_EQ(rows_of(reader.get(), "SELECT x FROM t"), (std::vector<Row>{{"1"}}));
   for (std::string_view sql : {"INSERT INTO t VALUES (2)", "CREATE TABLE u(y)"}) {
     EXPECT_NE(query(reader.get(), sql), 0) << sql;
@@ -277,7 +267,7 @@ TEST(dbclient_query_file, ReadOnlyConnectionRefusesWritesWith25006) {
 }
 
 TEST(dbclient_query_file, OpenFailures) {
-  dbclient_test::TempDatabaseFile file;
+  TempDatabaseFile file;
   Connection conn(quarn_init());
   EXPECT_NE(query(conn.get(), "SELECT 1"), 0);
   EXPECT_EQ(quarn_errno(conn.get()), QUARN_CR_NOT_OPEN);
