@@ -2,9 +2,14 @@
 // and the error type.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cstdio>
 #include <memory>
+#include <sstream>
 #include <string>
+
+#include "qn_numbers.h"
 
 #include "quarnclient/quarn.h"
 #include "quarnclient/quarn_session.h"
@@ -14,17 +19,21 @@ extern "C" int dbclient_c_open_and_count(const char* sql);
 
 namespace {
 
-// The dynamic symbols that the library itself defines, one name a line.
-std::string defined_symbols() {
-  std::string command = "nm -D --defined-only '" QUARN_CLIENT_LIBRARY_FILE "'";
+std::string output_of(const std::string& command) {
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  EXPECT_NE(pipe, nullptr);
-  std::string names = "\n";
+  EXPECT_NE(pipe, nullptr) << command;
+  std::string output;
   char line[1024];
-  while (pipe && std::fgets(line, sizeof line, pipe.get())) {
-    std::string text(line);
-    size_t last_space = text.rfind(' ');
-    names += text.substr(last_space + 1);
+  while (pipe && std::fgets(line, sizeof line, pipe.get())) output += line;
+  return output;
+}
+
+// The dynamic symbols that the library itself defines, each between line feeds.
+std::string defined_symbols() {
+  std::istringstream lines(output_of("nm -D --defined-only '" QUARN_CLIENT_LIBRARY_FILE "'"));
+  std::string names = "\n";
+  for (std::string line; std::getline(lines, line);) {
+    names += line.substr(line.rfind(' ') + 1) + "\n";
   }
   return names;
 }
@@ -41,6 +50,23 @@ TEST(dbclient_library, DefinesTheClientButNotTheDepsFunctions) {
   }
   // Only the client's own names are exported.
   EXPECT_EQ(names.find("sqlite3_"), std::string::npos);
+}
+
+TEST(dbclient_library, UsersResolveTheDepsFunctionsThroughIt) {
+  EXPECT_NE(output_of("readelf -d '" QUARN_CLIENT_LIBRARY_FILE "'").find("[libquarn_deps.so"),
+            std::string::npos);
+
+  // At link time, through the library's public dependency...
+  char text[40];
+  size_t length = qn_gcvt(0.1, QN_GCVT_ARG_DOUBLE, 31, text, nullptr);
+  EXPECT_EQ(std::string(text, length), "0.1");
+
+  // ...and at run time, through the library's own handle.
+  std::unique_ptr<void, int (*)(void*)> handle(dlopen(QUARN_CLIENT_LIBRARY_FILE, RTLD_NOW),
+                                               dlclose);
+  ASSERT_NE(handle, nullptr) << dlerror();
+  void* bound = dlsym(handle.get(), "qn_gcvt");
+  EXPECT_EQ(bound, reinterpret_cast<void*>(&qn_gcvt));
 }
 
 TEST(dbclient_library, HeaderIsValidC) {
