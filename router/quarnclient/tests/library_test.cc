@@ -3,16 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <pthread.h>
 
 #include <cstdio>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "qn_numbers.h"
 
 #include "quarnclient/quarn.h"
 #include "quarnclient/quarn_session.h"
+
+// SHIM: the thread runtime of libquarn_deps is not in the tree yet. Its naming function is
+// declared here, weak, so that the test binds to that library's symbol once it exists and
+// is skipped until then; replace this with its header when it arrives.
+extern "C" void qn_thread_self_setname(const char* name) __attribute__((weak));
 
 extern "C" size_t dbclient_c_sizeof_quarn_time(void);
 extern "C" int dbclient_c_open_and_count(const char* sql);
@@ -67,6 +74,25 @@ TEST(dbclient_library, UsersResolveTheDepsFunctionsThroughIt) {
   ASSERT_NE(handle, nullptr) << dlerror();
   void* bound = dlsym(handle.get(), "qn_gcvt");
   EXPECT_EQ(bound, reinterpret_cast<void*>(&qn_gcvt));
+}
+
+TEST(dbclient_library, ThreadNamingResolvesThroughIt) {
+  if (!qn_thread_self_setname) GTEST_SKIP() << "libquarn_deps has no qn_thread_self_setname yet";
+  std::string seen;
+  std::jthread named([&seen] {
+    qn_thread_self_setname("Jit-CtxDispose");
+    char name[16] = "";
+    pthread_getname_np(pthread_self(), name, sizeof name);
+    seen = name;
+  });
+  named.join();
+  EXPECT_EQ(seen, "Jit-CtxDispose");
+
+  std::unique_ptr<void, int (*)(void*)> handle(dlopen(QUARN_CLIENT_LIBRARY_FILE, RTLD_NOW),
+                                               dlclose);
+  ASSERT_NE(handle, nullptr) << dlerror();
+  EXPECT_EQ(dlsym(handle.get(), "qn_thread_self_setname"),
+            reinterpret_cast<void*>(&qn_thread_self_setname));
 }
 
 TEST(dbclient_library, HeaderIsValidC) {

@@ -257,7 +257,8 @@ QUARN_CLIENT_EXPORT QUARN* quarn_init(void);
 
 /* Opens the database file at path (created when missing unless read-only) or, for
    ":memory:", a new in-memory database. With QUARN_OPEN_READ_ONLY every write fails with
-   state 25006. The path is taken literally. Returns 0, or non-zero with the error set. */
+   state 25006. The path is taken literally. A statement waits up to 5 seconds for a lock that
+   another connection to the same file holds. Returns 0, or non-zero with the error set. */
 QUARN_CLIENT_EXPORT int quarn_open(QUARN* conn, const char* path, unsigned int flags);
 
 /* Closes the database and frees the handle. Results still held stay valid: a stored one keeps
