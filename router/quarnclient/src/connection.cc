@@ -223,6 +223,7 @@ void QUARN::begin_statement(bool keep_warnings) {
   insert_id_ = 0;
   info_.reset();
   total_changes_before_ = database_->total_changes();
+  last_insert_rowid_before_ = database_->last_insert_rowid();
   inserted_ = false;
 }
 
@@ -231,8 +232,14 @@ void QUARN::record_changes(const platform::Statement& statement) {
   // changed none (DDL among them) leaves it alone.
   bool changed = database_->total_changes() != total_changes_before_;
   affected_rows_ = changed ? static_cast<unsigned long long>(database_->changes()) : 0;
-  insert_id_ = inserted_ ? static_cast<unsigned long long>(database_->last_insert_rowid()) : 0;
-  if (client::leading_keyword(statement.sql()) == "UPDATE") {
+  // The last rowid goes back to its old value when only a trigger inserted; an INSERT that
+  // gave a row the same rowid again still counts.
+  std::string keyword = client::leading_keyword(statement.sql());
+  int64_t rowid = database_->last_insert_rowid();
+  bool own_insert = inserted_ && (rowid != last_insert_rowid_before_ || keyword == "INSERT" ||
+                                  keyword == "REPLACE");
+  insert_id_ = own_insert ? static_cast<unsigned long long>(rowid) : 0;
+  if (keyword == "UPDATE") {
     info_ = "Rows updated: " + std::to_string(affected_rows_) +
             "  Warnings: " + std::to_string(warnings_.count());
   }

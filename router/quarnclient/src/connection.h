@@ -94,6 +94,7 @@ struct QUARN final {
   uint64_t transaction_number_ = 0;
   std::string source_id_;
   int64_t total_changes_before_ = 0;
+  int64_t last_insert_rowid_before_ = 0;
   bool inserted_ = false;
   int commits_in_flight_ = 0;
 

@@ -227,6 +227,14 @@ TEST_F(dbclient_query, CountersOfTheLastStatement) {
   ASSERT_EQ(query(db(), "INSERT INTO a(id, v) VALUES (3, 's')"), 0);
   EXPECT_EQ(quarn_insert_id(db()), 3u);
 
+  // Rows that only a trigger inserted are not the statement's own.
+  run(db(),
+      "CREATE TABLE log(n); CREATE TRIGGER a_up AFTER UPDATE ON a BEGIN"
+      " INSERT INTO log VALUES (new.id); END");
+  ASSERT_EQ(query(db(), "UPDATE a SET v = 'u' WHERE id = 1"), 0);
+  EXPECT_EQ(quarn_affected_rows(db()), 1u);
+  EXPECT_EQ(quarn_insert_id(db()), 0u);
+
   // A statement that changes no rows must not report the count of an earlier one.
   ASSERT_EQ(query(db(), "CREATE TABLE b(z)"), 0);
   EXPECT_EQ(quarn_affected_rows(db()), 0u);
