@@ -5,7 +5,6 @@
 #define ROUTER_QUARNCLIENT_SRC_RESULT_SET_H_
 
 #include <cstddef>
-#include <cstdint>
 #include <memory>
 #include <vector>
 
