@@ -11,7 +11,7 @@ namespace quarnrouter::client {
 
 inline constexpr const char* kCatalog = "def";
 
-struct FieldSpec {
+struct FieldDescription {
   std::string name;
   std::string org_name;
   std::string table;
@@ -25,24 +25,26 @@ struct FieldSpec {
   enum_field_types type = QUARN_TYPE_VAR_STRING;
 };
 
-// Owns the specs; the QUARN_FIELD records point into them and are rebuilt on copy and move.
+// Owns the descriptions; the QUARN_FIELD records point into them and are rebuilt on copy and move.
 class FieldSet {
  public:
   FieldSet() = default;
-  explicit FieldSet(std::vector<FieldSpec> specs);
+  explicit FieldSet(std::vector<FieldDescription> descriptions);
   FieldSet(const FieldSet& other);
   FieldSet& operator=(const FieldSet& other);
   FieldSet(FieldSet&& other) noexcept;
   FieldSet& operator=(FieldSet&& other) noexcept;
 
-  [[nodiscard]] unsigned int count() const { return static_cast<unsigned int>(specs_.size()); }
+  [[nodiscard]] unsigned int count() const {
+    return static_cast<unsigned int>(descriptions_.size());
+  }
   [[nodiscard]] QUARN_FIELD* records() { return records_.empty() ? nullptr : records_.data(); }
-  [[nodiscard]] const std::vector<FieldSpec>& specs() const { return specs_; }
+  [[nodiscard]] const std::vector<FieldDescription>& descriptions() const { return descriptions_; }
 
  private:
   void point_records();
 
-  std::vector<FieldSpec> specs_;
+  std::vector<FieldDescription> descriptions_;
   std::vector<QUARN_FIELD> records_;
 };
 

@@ -144,11 +144,11 @@ QUARN_RES* quarn_canned_result(const QUARN_FIELD* fields, unsigned int field_cou
     return nullptr;
   }
   return guarded<QUARN_RES*>(nullptr, nullptr, [&] {
-    std::vector<client::FieldSpec> specs;
-    specs.reserve(field_count);
+    std::vector<client::FieldDescription> descriptions;
+    descriptions.reserve(field_count);
     for (unsigned int i = 0; i < field_count; ++i) {
       const QUARN_FIELD& f = fields[i];
-      client::FieldSpec s;
+      client::FieldDescription s;
       s.name = text_or_empty(f.name);
       s.org_name = text_or_empty(f.org_name);
       s.table = text_or_empty(f.table);
@@ -160,7 +160,7 @@ QUARN_RES* quarn_canned_result(const QUARN_FIELD* fields, unsigned int field_cou
       s.decimals = f.decimals;
       s.charsetnr = f.charsetnr;
       s.type = f.type;
-      specs.push_back(std::move(s));
+      descriptions.push_back(std::move(s));
     }
     client::RowStore rows(field_count);
     for (unsigned long long r = 0; r < row_count; ++r) {
@@ -175,7 +175,7 @@ QUARN_RES* quarn_canned_result(const QUARN_FIELD* fields, unsigned int field_cou
       }
       rows.end_row();
     }
-    return new QUARN_RES(client::FieldSet(std::move(specs)), std::move(rows));
+    return new QUARN_RES(client::FieldSet(std::move(descriptions)), std::move(rows));
   });
 }
 

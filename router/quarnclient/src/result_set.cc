@@ -9,8 +9,8 @@
 
 using quarnrouter::client::CellView;
 using quarnrouter::client::ColumnType;
+using quarnrouter::client::FieldDescription;
 using quarnrouter::client::FieldSet;
-using quarnrouter::client::FieldSpec;
 using quarnrouter::client::RowStore;
 namespace platform = quarnrouter::client::platform;
 
@@ -36,9 +36,9 @@ std::unique_ptr<QUARN_RES> QUARN_RES::from_statement(QUARN* connection,
                                                      std::unique_ptr<platform::Statement> statement,
                                                      bool first_row_ready) {
   int count = statement->column_count();
-  std::vector<FieldSpec> specs;
+  std::vector<FieldDescription> descriptions;
   std::vector<ColumnType> types;
-  specs.reserve(static_cast<size_t>(count));
+  descriptions.reserve(static_cast<size_t>(count));
   types.reserve(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) {
     platform::ColumnOrigin origin = statement->column_origin(i);
@@ -50,7 +50,7 @@ std::unique_ptr<QUARN_RES> QUARN_RES::from_statement(QUARN* connection,
       type = quarnrouter::client::column_type_from_value(first_row_ready ? statement->cell(i)
                                                                          : CellView{});
     }
-    FieldSpec f;
+    FieldDescription f;
     f.name = std::move(origin.name);
     f.org_name = std::move(origin.origin_name);
     f.table = origin.table;
@@ -63,10 +63,10 @@ std::unique_ptr<QUARN_RES> QUARN_RES::from_statement(QUARN* connection,
     f.decimals = type->decimals;
     f.charsetnr = type->charsetnr;
     f.type = type->type;
-    specs.push_back(std::move(f));
+    descriptions.push_back(std::move(f));
     types.push_back(*type);
   }
-  return std::unique_ptr<QUARN_RES>(new QUARN_RES(connection, FieldSet(std::move(specs)),
+  return std::unique_ptr<QUARN_RES>(new QUARN_RES(connection, FieldSet(std::move(descriptions)),
                                                   std::move(types), std::move(statement),
                                                   first_row_ready));
 }

@@ -38,9 +38,9 @@ std::optional<std::string_view> level_name(const CellView& level) {
   return std::nullopt;
 }
 
-FieldSpec column(std::string name, enum_field_types type, unsigned long length, unsigned int flags,
-                 unsigned int charsetnr) {
-  FieldSpec f;
+FieldDescription column(std::string name, enum_field_types type, unsigned long length,
+                        unsigned int flags, unsigned int charsetnr) {
+  FieldDescription f;
   f.name = std::move(name);
   f.type = type;
   f.length = length;
