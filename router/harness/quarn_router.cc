@@ -21,6 +21,7 @@
 #include "router/harness/config_exposer.h"
 #include "router/harness/loader.h"
 #include "router/harness/logging.h"
+#include "router/harness/string_utils.h"
 
 namespace {
 
@@ -121,6 +122,9 @@ int main(int argc, char** argv) {
       }
     });
     loader.start();
+    const auto names = loader.plugin_names();
+    quarn_harness::logging::log_info("harness", "started plugins: %s",
+                                     quarn_harness::join(names, ", ").c_str());
     loader.wait_for_shutdown_request();
     pthread_kill(watcher.native_handle(), SIGUSR1);
     watcher.join();

@@ -11,6 +11,7 @@
 
 #include "router/harness/config.h"
 #include "router/harness/config_exposer.h"
+#include "router/harness/export.h"
 #include "router/harness/plugin.h"
 #include "router/harness/plugin_config.h"
 #include "router/harness/plugin_func_env.h"
