@@ -52,6 +52,7 @@ struct Loader::LoadedPlugin {
   std::unique_ptr<PluginFuncEnv> env;
   std::vector<LoadedPlugin*> required;  // loaded plugins it requires
   bool initialized = false;
+  bool stop_called = false;  // its stop function ran, or it has none to run
   std::jthread thread;
 };
 
@@ -253,18 +254,36 @@ void Loader::expose_configuration(bool initial) {
   }
 }
 
+void Loader::call_stop(LoadedPlugin& plugin) {
+  plugin.env->request_stop();
+  if (plugin.stop_called) return;
+  plugin.stop_called = true;
+  if (started_ && plugin.initialized && plugin.record->stop != nullptr) {
+    plugin.record->stop(plugin.env.get());
+  }
+}
+
 void Loader::stop_plugin(std::string_view name) {
   LoadedPlugin* plugin = find(name);
   if (plugin == nullptr) return;
-  plugin->env->request_stop();
-  if (started_ && plugin->record->stop != nullptr) plugin->record->stop(plugin->env.get());
+  call_stop(*plugin);
   if (plugin->thread.joinable()) plugin->thread.join();
 }
 
+void Loader::wait_until_ready() {
+  for (auto& plugin : plugins_) {
+    if (plugin->record->declares_readiness) (void)plugin->env->wait_until_ready_or_finished();
+  }
+}
+
 void Loader::request_shutdown() {
-  std::lock_guard lock(mutex_);
-  shutdown_requested_ = true;
-  shutdown_cond_.notify_all();
+  {
+    std::lock_guard lock(mutex_);
+    shutdown_requested_ = true;
+    shutdown_cond_.notify_all();
+  }
+  // Releases every wait_for_stop; the stop functions run in shutdown(), on its thread.
+  for (auto& plugin : plugins_) plugin->env->request_stop();
 }
 
 void Loader::wait_for_shutdown_request() {
@@ -273,14 +292,7 @@ void Loader::wait_for_shutdown_request() {
 }
 
 void Loader::shutdown() {
-  for (auto it = plugins_.rbegin(); it != plugins_.rend(); ++it) {
-    LoadedPlugin& plugin = **it;
-    if (plugin.env->is_stop_requested()) continue;
-    plugin.env->request_stop();
-    if (started_ && plugin.initialized && plugin.record->stop != nullptr) {
-      plugin.record->stop(plugin.env.get());
-    }
-  }
+  for (auto it = plugins_.rbegin(); it != plugins_.rend(); ++it) call_stop(**it);
   for (auto it = plugins_.rbegin(); it != plugins_.rend(); ++it) {
     if ((*it)->thread.joinable()) (*it)->thread.join();
   }

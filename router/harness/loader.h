@@ -55,7 +55,10 @@ class Loader {
   // Stops one running plugin and joins its start thread; the others go on.
   void stop_plugin(std::string_view name);
 
-  // Any thread; wakes wait_for_shutdown_request.
+  // Waits until every plugin that declares readiness is ready, or has stopped.
+  void wait_until_ready();
+
+  // Any thread: asks every plugin to stop and wakes wait_for_shutdown_request.
   void request_shutdown();
   void wait_for_shutdown_request();
 
@@ -73,6 +76,7 @@ class Loader {
   struct LoadedPlugin;
 
   void run_start(LoadedPlugin& plugin);
+  void call_stop(LoadedPlugin& plugin);
   void record_failure(std::string message);
   void deinit_all();
   [[nodiscard]] LoadedPlugin* find(std::string_view name);

@@ -122,8 +122,9 @@ int main(int argc, char** argv) {
       }
     });
     loader.start();
+    loader.wait_until_ready();
     const auto names = loader.plugin_names();
-    quarn_harness::logging::log_info("harness", "started plugins: %s",
+    quarn_harness::logging::log_info("harness", "plugins running: %s",
                                      quarn_harness::join(names, ", ").c_str());
     loader.wait_for_shutdown_request();
     pthread_kill(watcher.native_handle(), SIGUSR1);

@@ -66,6 +66,7 @@ class RestApiServer {
 
   void start() {
     loader_.start();
+    loader_.wait_until_ready();
     EXPECT_TRUE(capture_.wait_for("rest_api", "listening on"));
     for (const auto& record : capture_.records()) {
       if (record.message.starts_with("listening on"))

@@ -221,7 +221,7 @@ TEST(resolver_memo, RouterStartsAndStopsWithThePlugin) {
   const auto config = dir.write("router.conf", "[logger]\nlevel=info\n[resolver_memo]\n");
   quarn_test::Subprocess router(
       {QUARN_ROUTER_PROGRAM, "-c", config.string(), "--plugin-folder", QUARN_PLUGIN_FOLDER});
-  ASSERT_TRUE(router.wait_for_line("started plugins: resolver_memo")) << router.output();
+  ASSERT_TRUE(router.wait_for_line("plugins running: resolver_memo")) << router.output();
   router.send_signal(SIGINT);
   EXPECT_EQ(router.wait(), 0) << router.output();
 }
