@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -82,6 +83,18 @@ void set_error(PluginFuncEnv* env, ErrorType type, const char* format, ...) {
   }
   va_end(args);
   env->report_error(type, std::move(message));
+}
+
+void set_error_from_current_exception(PluginFuncEnv* env) {
+  try {
+    throw;
+  } catch (const std::invalid_argument& e) {
+    set_error(env, ErrorType::kConfigInvalidArgument, "%s", e.what());
+  } catch (const std::exception& e) {
+    set_error(env, ErrorType::kRuntimeError, "%s", e.what());
+  } catch (...) {
+    set_error(env, ErrorType::kUndefinedError, "Unexpected exception");
+  }
 }
 
 void on_service_ready(PluginFuncEnv* env) {

@@ -81,6 +81,12 @@ QUARN_HARNESS_EXPORT const AppInfo* get_app_info(const PluginFuncEnv* env);
 QUARN_HARNESS_EXPORT void set_error(PluginFuncEnv* env, ErrorType type, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 
+// For a plugin entry's catch (...): reports the exception being handled as a start-up
+// failure: std::invalid_argument (a configuration fault) as kConfigInvalidArgument, any
+// other std::exception as kRuntimeError, with its text; anything else as kUndefinedError
+// "Unexpected exception".
+QUARN_HARNESS_EXPORT void set_error_from_current_exception(PluginFuncEnv* env);
+
 // Declares the calling plugin ready, so that plugins that require it may start.
 QUARN_HARNESS_EXPORT void on_service_ready(PluginFuncEnv* env);
 

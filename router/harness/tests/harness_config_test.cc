@@ -217,6 +217,27 @@ TEST(harness_config, SetErrorKeepsTheFirstReport) {
   EXPECT_EQ(env.error()->message, "a=1");
 }
 
+TEST(harness_config, ExceptionsBecomeErrorKinds) {
+  const auto report = [](auto thrower) {
+    PluginFuncEnv env(nullptr);
+    try {
+      thrower();
+    } catch (...) {
+      set_error_from_current_exception(&env);
+    }
+    return *env.error();
+  };
+  const auto config = report([] { throw std::invalid_argument("bad option"); });
+  EXPECT_EQ(config.type, ErrorType::kConfigInvalidArgument);
+  EXPECT_EQ(config.message, "bad option");
+  const auto runtime = report([] { throw std::runtime_error("no memory map"); });
+  EXPECT_EQ(runtime.type, ErrorType::kRuntimeError);
+  EXPECT_EQ(runtime.message, "no memory map");
+  const auto other = report([] { throw 42; });
+  EXPECT_EQ(other.type, ErrorType::kUndefinedError);
+  EXPECT_EQ(other.message, "Unexpected exception");
+}
+
 TEST(harness_config, JoinTable) {
   EXPECT_EQ(join(std::vector<std::string>{}, ", "), "");
   EXPECT_EQ(join(std::vector<std::string>{"a"}, ", "), "a");

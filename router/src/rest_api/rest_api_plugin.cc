@@ -15,7 +15,6 @@ QUARN_PLUGIN_EXPORT const quarn_harness::Plugin harness_plugin_rest_api;
 
 namespace {
 
-using quarn_harness::ErrorType;
 using quarn_harness::PluginFuncEnv;
 
 constexpr const char* kLogDomain = "rest_api";
@@ -30,10 +29,8 @@ void init(PluginFuncEnv* env) {
     g_settings = rest_api::read_rest_api_settings(*info->config);
     RestApiComponent::get_instance().configure(g_settings->base_path, g_settings->require_realm,
                                                g_settings->realms);
-  } catch (const std::invalid_argument& e) {
-    quarn_harness::set_error(env, ErrorType::kConfigInvalidArgument, "%s", e.what());
-  } catch (const std::exception& e) {
-    quarn_harness::set_error(env, ErrorType::kRuntimeError, "%s", e.what());
+  } catch (...) {
+    quarn_harness::set_error_from_current_exception(env);
   }
 }
 

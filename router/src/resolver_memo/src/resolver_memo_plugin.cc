@@ -55,12 +55,8 @@ void init(PluginFuncEnv* env) {
       component.set_statistics(memo->get_statistics());
       accepted = true;
     }
-  } catch (const std::invalid_argument& e) {
-    quarn_harness::set_error(env, ErrorType::kConfigInvalidArgument, "%s", e.what());
-  } catch (const std::exception& e) {
-    quarn_harness::set_error(env, ErrorType::kRuntimeError, "%s", e.what());
   } catch (...) {
-    quarn_harness::set_error(env, ErrorType::kUndefinedError, "Unexpected exception");
+    quarn_harness::set_error_from_current_exception(env);
   }
 }
 

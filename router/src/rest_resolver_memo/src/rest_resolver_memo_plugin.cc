@@ -85,12 +85,8 @@ void init(PluginFuncEnv* env) {
       }
       g_require_realm_resolver_memo = config.require_realm;
     }
-  } catch (const std::invalid_argument& e) {
-    quarn_harness::set_error(env, ErrorType::kConfigInvalidArgument, "%s", e.what());
-  } catch (const std::exception& e) {
-    quarn_harness::set_error(env, ErrorType::kRuntimeError, "%s", e.what());
   } catch (...) {
-    quarn_harness::set_error(env, ErrorType::kUndefinedError, "Unexpected exception");
+    quarn_harness::set_error_from_current_exception(env);
   }
 }
 

@@ -9,7 +9,6 @@ namespace script_runner {
 namespace {
 
 using quarn_harness::ConfigSection;
-using quarn_harness::ErrorType;
 
 constexpr uint32_t kDefaultMaxContextPoolSize = 8;
 
@@ -59,12 +58,8 @@ void init(quarn_harness::PluginFuncEnv* env) {
       [[maybe_unused]] const PluginConfig config(section);
       loaded = true;
     }
-  } catch (const std::invalid_argument& e) {
-    quarn_harness::set_error(env, ErrorType::kConfigInvalidArgument, "%s", e.what());
-  } catch (const std::exception& e) {
-    quarn_harness::set_error(env, ErrorType::kRuntimeError, "%s", e.what());
   } catch (...) {
-    quarn_harness::set_error(env, ErrorType::kUndefinedError, "Unexpected exception");
+    quarn_harness::set_error_from_current_exception(env);
   }
 }
 
