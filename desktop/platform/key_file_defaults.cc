@@ -39,8 +39,8 @@ Key_file_defaults::Key_file_defaults(std::string path)
 Key_file_defaults::~Key_file_defaults() { g_key_file_free(file_); }
 
 std::string Key_file_defaults::default_path() {
-  gchar* path = g_build_filename(g_get_user_config_dir(), "quarn-shell-craftdeck", "defaults.ini",
-                                 nullptr);
+  gchar* path =
+      g_build_filename(g_get_user_config_dir(), "quarn-shell-craftdeck", "defaults.ini", nullptr);
   std::string result = path;
   g_free(path);
   return result;
