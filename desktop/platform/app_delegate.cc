@@ -13,6 +13,7 @@
 #include "desktop/core/menu_model.h"
 #include "desktop/core/shell_command.h"
 #include "desktop/core/window_state.h"
+#include "desktop/platform/drag_target_web_view.h"
 
 namespace craftdeck {
 
@@ -104,6 +105,10 @@ AppDelegate::AppDelegate(std::vector<std::string> arguments, Options options)
       alerts_(options.alerts != nullptr ? *options.alerts : gtk_alerts_),
       defaults_(Key_file_defaults::default_path()),
       shellProcess_(spawner_, main_thread_, Shell_launcher::Options{}),
+      saver_(panels_, alerts_,
+             [this](std::string_view command, const rapidjson::Value& data) {
+               sendAppMessage(command, data);
+             }),
       self_(std::make_shared<AppDelegate*>(this)) {}
 
 AppDelegate::~AppDelegate() {
@@ -142,6 +147,7 @@ void AppDelegate::build_window() {
   g_signal_connect(window_, "delete-event", G_CALLBACK(App_callbacks::delete_event), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(App_callbacks::window_destroyed), this);
   gtk_alerts_.set_parent(window_);
+  panels_.set_parent(window_);
 
   window_style_ = gtk_css_provider_new();
   background_style_ = gtk_css_provider_new();
@@ -190,6 +196,7 @@ void AppDelegate::build_window() {
   // Every run starts without stored website data: the context keeps nothing on disk.
   web_context_ = webkit_web_context_new_ephemeral();
   browser_ = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(web_context_));
+  drag_target_ = std::make_unique<DragTargetWebView>(browser_);
   WebKitSettings* settings = webkit_web_view_get_settings(browser_);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
 
@@ -258,6 +265,7 @@ void AppDelegate::applicationWillFinishLaunching() {
 
 void AppDelegate::applicationDidFinishLaunching() {
   gtk_widget_show_all(GTK_WIDGET(window_));
+  drag_target_->appDelegate = this;
   std::string token = random_uuid_text();
   GdkDisplay* display = gdk_display_get_default();
   const bool debug =
@@ -385,8 +393,8 @@ void AppDelegate::set_window_background(const Rgb& color) {
   set_css(window_style_, "window.quarn-main { background-color: " + css_color(color) + "; }");
 }
 
-void AppDelegate::editorSaveNotebook(const rapidjson::Value&) {
-  Logger::write(LogEvent::error, "Saving notebooks is not available");
+void AppDelegate::editorSaveNotebook(const rapidjson::Value& request) {
+  saver_.editorSaveNotebook(request);
 }
 
 void AppDelegate::close_main_window() {

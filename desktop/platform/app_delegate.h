@@ -13,11 +13,13 @@
 
 #include "desktop/core/alert_presenter.h"
 #include "desktop/core/message_dispatch.h"
+#include "desktop/core/notebook_saver.h"
 #include "desktop/core/page_url.h"
 #include "desktop/core/shell_launcher.h"
 #include "desktop/core/trust_decision.h"
 #include "desktop/platform/glib_process.h"
 #include "desktop/platform/gtk_alert_presenter.h"
+#include "desktop/platform/gtk_panel_provider.h"
 #include "desktop/platform/key_file_defaults.h"
 
 typedef struct _GtkApplication GtkApplication;
@@ -30,8 +32,11 @@ typedef struct _GTlsCertificate GTlsCertificate;
 typedef struct _WebKitAuthenticationRequest WebKitAuthenticationRequest;
 typedef struct _WebKitPolicyDecision WebKitPolicyDecision;
 typedef struct _JSCValue JSCValue;
+typedef struct _WebKitFileChooserRequest WebKitFileChooserRequest;
 
 namespace craftdeck {
+
+class DragTargetWebView;
 
 // What the web view showed when the first load finished (the test build looks at it).
 struct Page_view_report {
@@ -107,6 +112,7 @@ class AppDelegate final : public Page_message_actions {
   bool on_authenticate(WebKitAuthenticationRequest* request);
   bool on_decide_policy(WebKitPolicyDecision* decision, int type);
   void on_script_message(JSCValue* body);
+  bool on_file_chooser(WebKitFileChooserRequest* request);
   void report_page_shown();
   [[nodiscard]] bool listener_is_backends(std::uint16_t port) const;
 
@@ -132,6 +138,9 @@ class AppDelegate final : public Page_message_actions {
   GtkWidget* quitMenuItem_ = nullptr;
   GtkCssProvider* window_style_ = nullptr;
   GtkCssProvider* background_style_ = nullptr;
+  Gtk_panel_provider panels_;
+  Notebook_saver saver_;
+  std::unique_ptr<DragTargetWebView> drag_target_;
 
   bool isMigrationAssistant_ = false;
   std::map<std::string, std::string> commandLineArguments_;

@@ -95,6 +95,10 @@ class Page_callbacks {
                              gpointer self) {
     self_of(self)->on_script_message(webkit_javascript_result_get_js_value(result));
   }
+  static gboolean run_file_chooser(WebKitWebView*, WebKitFileChooserRequest* request,
+                                   gpointer self) {
+    return self_of(self)->on_file_chooser(request);
+  }
   static gboolean load_timed_out(gpointer self) {
     AppDelegate& app = *self_of(self);
     app.load_timeout_source_ = 0;
@@ -132,6 +136,8 @@ void AppDelegate::finishAppLaunchAndLoad(const Url& link, Page_source source) {
                    this);
   g_signal_connect(browser_, "authenticate", G_CALLBACK(Page_callbacks::authenticate), this);
   g_signal_connect(browser_, "decide-policy", G_CALLBACK(Page_callbacks::decide_policy), this);
+  g_signal_connect(browser_, "run-file-chooser", G_CALLBACK(Page_callbacks::run_file_chooser),
+                   this);
   trust_.targetUrl = link;
   trust_.source = source;
   load_target();
@@ -256,6 +262,25 @@ void AppDelegate::on_script_message(JSCValue* body) {
     g_free(json);
   }
   handle_page_message(message, commandLineArguments_, *this);
+}
+
+bool AppDelegate::on_file_chooser(WebKitFileChooserRequest* request) {
+  // WebKitGTK does not tell whether the input takes directories; files only.
+  g_object_ref(request);
+  panels_.show_open_panel(
+      open_panel_config(webkit_file_chooser_request_get_select_multiple(request), false),
+      [request](std::optional<std::vector<std::string>> paths) {
+        if (paths && !paths->empty()) {
+          std::vector<const char*> names;
+          for (const std::string& path : *paths) names.push_back(path.c_str());
+          names.push_back(nullptr);
+          webkit_file_chooser_request_select_files(request, names.data());
+        } else {
+          webkit_file_chooser_request_cancel(request);
+        }
+        g_object_unref(request);
+      });
+  return true;
 }
 
 void AppDelegate::sendAppMessage(std::string_view command, const rapidjson::Value& data) {

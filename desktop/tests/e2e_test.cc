@@ -217,5 +217,45 @@ TEST_F(desktop_e2e, ArgumentWithoutValueExits255) {
   EXPECT_FALSE(fs::exists(defaults_file()));
 }
 
+TEST_F(desktop_e2e, NotebookSaves) {
+  const std::string first = (home() / "a.quarn-notebook").string();
+  const std::string missing = (home() / "missing" / "b.quarn-notebook").string();
+  const std::string later = (home() / "c.quarn-notebook").string();
+  write_mode(R"({"expect_replies": 2, "close_when_allowed": true, "messages": [
+    {"command": "editorSaveNotebook", "data": {"content": "x", "fileName": ")" +
+             first + R"("}},
+    {"command": "editorSaveNotebook", "data": {"content": "y", "fileName": ")" +
+             missing + R"("}},
+    {"command": "editorSaveNotebook", "data": {"content": 42}},
+    {"command": "editorSaveNotebook", "data": {"content": "z\u00e9", "fileName": ")" +
+             later + R"("}}]})");
+  const std::unique_ptr<testing::Child> program = start();
+  ASSERT_TRUE(appears(alert_file())) << log_text();
+  ASSERT_TRUE(wait_until([&] { return json_lines(fake_file("received.jsonl")).size() >= 2; },
+                         kFileTimeout));
+  // The failed save did not end the program.
+  EXPECT_TRUE(program->running());
+  testing::write_file(fake_file("allow-close"), "");
+  ASSERT_EQ(program->wait_for_exit(kExitTimeout), 0) << log_text();
+
+  EXPECT_EQ(read_file(first), "x");
+  EXPECT_EQ(read_file(later), "z\xc3\xa9");
+  EXPECT_FALSE(fs::exists(home() / "missing"));
+  std::vector<std::string> saved;
+  for (const rapidjson::Document& message : json_lines(fake_file("received.jsonl"))) {
+    EXPECT_EQ(text_of(message, "command"), "editorSaveNotebook");
+    saved.push_back(text_of(message["data"], "fileName"));
+  }
+  EXPECT_EQ(saved, (std::vector<std::string>{first, later}));
+  const std::vector<rapidjson::Document> alerts = json_lines(alert_file());
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(text_of(alerts[0], "title"), "Error");
+  EXPECT_EQ(text_of(alerts[0], "button"), "OK");
+  EXPECT_EQ(text_of(alerts[0], "message"),
+            "Failed to save notebook to \"" + missing + "\": No such file or directory");
+  EXPECT_NE(log_text().find("ERROR: editorSaveNotebook called without a valid string 'content'\n"),
+            std::string::npos);
+}
+
 }  // namespace
 }  // namespace craftdeck
