@@ -2,6 +2,7 @@
 // on a private X server.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -246,6 +247,8 @@ TEST_F(desktop_e2e, NotebookSaves) {
     EXPECT_EQ(text_of(message, "command"), "editorSaveNotebook");
     saved.push_back(text_of(message["data"], "fileName"));
   }
+  // The page records its messages with concurrent requests: their order is not kept.
+  std::sort(saved.begin(), saved.end());
   EXPECT_EQ(saved, (std::vector<std::string>{first, later}));
   const std::vector<rapidjson::Document> alerts = json_lines(alert_file());
   ASSERT_EQ(alerts.size(), 1u);

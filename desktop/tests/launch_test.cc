@@ -145,8 +145,14 @@ TEST_F(desktop_launch, MissingBackend) {
   Shell_launcher launcher(spawner_, main_thread_, options());
   const std::optional<Launch_result> result = launch(launcher);
   EXPECT_TRUE(error_text(result).starts_with("An error occurred launching the shell backend"));
-  // The login shell looked for the bare name and said so on standard error.
-  EXPECT_TRUE(std::regex_search(log_text(), std::regex(R"(ERROR: .*quarnsh.*not found)")));
+  // The login shell looked for the bare name and said so on standard error (one chunk may
+  // hold several of its lines).
+  const std::string log = log_text();
+  const std::size_t said = log.find("quarnsh: not found");
+  ASSERT_NE(said, std::string::npos) << log;
+  const std::size_t message = log.rfind("] => ", said);
+  ASSERT_NE(message, std::string::npos) << log;
+  EXPECT_EQ(log.compare(message, 12, "] => ERROR: "), 0) << log;
 }
 
 TEST_F(desktop_launch, FloodAfterListeningIsDrained) {
