@@ -91,6 +91,7 @@ class desktop_e2e : public ::testing::Test {
 
 TEST_F(desktop_e2e, PageLoadMessagesAndStoredState) {
   write_mode(R"({"page_color": "#2a7f3f", "expect_replies": 2, "close_when_allowed": true,
+    "iframe_src": "https://127.0.0.1:{port}/elsewhere",
     "messages": ["hello", [1, 2], {"command": "getCommandLineArguments"},
                  {"command": "getApplicationData"},
                  {"type": "themeChanged", "values": {"type": "dark", "values": {"colors": {
@@ -132,6 +133,12 @@ TEST_F(desktop_e2e, PageLoadMessagesAndStoredState) {
   EXPECT_NE(log.find("] => DEBUG: hello\n"), std::string::npos) << log;
   EXPECT_NE(log.find("] => DEBUG: Cannot handle message from webapp\n"), std::string::npos);
   EXPECT_NE(log.find("] => DEBUG: Re-evaluation with exceptions succeeded.\n"), std::string::npos);
+  // Another origin (the same server under another host name) may not load, not even in a
+  // frame.
+  EXPECT_NE(log.find("] => DEBUG: Refused navigation to https://127.0.0.1:" +
+                     std::to_string(invocation["port"].GetInt()) + "/elsewhere\n"),
+            std::string::npos)
+      << log;
 
   // The theme and, at quit, the window state were stored.
   const std::map<std::string, std::string> defaults = read_ini(defaults_file());
