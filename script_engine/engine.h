@@ -1,16 +1,18 @@
 // Engines and engine builders. An engine holds the settings that the contexts built on it
 // share (output streams, options, languages); each context still gets a script engine
-// instance of its own.
+// instance of its own. Engines may be used by contexts on several threads at once.
 #ifndef SCRIPT_ENGINE_ENGINE_H_
 #define SCRIPT_ENGINE_ENGINE_H_
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "script_engine/languages.h"
-#include "script_engine/output_handler_stream.h"
+#include "script_engine/platform/output_handler_stream.h"
+#include "script_engine/platform/script_context.h"
 #include "script_engine/platform_names.h"
 
 namespace scriptrunner {
@@ -19,8 +21,8 @@ struct EngineSettings {
   PermittedLanguages permitted_languages;
   std::map<std::string, std::string> options;
   bool allow_experimental_options = false;
-  OutputHandlerStream out;
-  OutputHandlerStream err;
+  platform::OutputHandlerStream out;
+  platform::OutputHandlerStream err;
   bool constrained_sandbox = false;
 };
 
@@ -51,12 +53,23 @@ class Engine : public HandleObject {
     return languages_;
   }
 
+  // Records a context built on the engine; fails once the engine is closed.
+  void register_context(const std::shared_ptr<platform::ScriptContext>& context);
+
+  // Closes the engine and its contexts. Without `cancel_if_executing` it fails, closing
+  // nothing, while one of them executes.
+  void close(bool cancel_if_executing);
+
  private:
   Engine(EngineSettings settings, std::vector<std::shared_ptr<Language>> languages)
       : settings_(std::move(settings)), languages_(std::move(languages)) {}
 
   EngineSettings settings_;
   std::vector<std::shared_ptr<Language>> languages_;
+
+  std::mutex mutex_;
+  bool closed_ = false;
+  std::vector<std::weak_ptr<platform::ScriptContext>> contexts_;
 };
 
 }  // namespace scriptrunner

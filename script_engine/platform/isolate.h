@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "script_engine/platform/heap_options.h"
@@ -16,6 +17,7 @@
 namespace scriptrunner::platform {
 
 class IsolateThread;
+class ScriptContext;
 
 class Isolate {
  public:
@@ -36,6 +38,15 @@ class Isolate {
   // Attached threads, guarded by the entry points' registry mutex.
   std::vector<std::shared_ptr<IsolateThread>> threads;
 
+  // Records a context made in the isolate: its engine instance goes with the isolate.
+  void register_context(const std::shared_ptr<ScriptContext>& context);
+
+  // The pending-close slot: at most one context waits there for the closer thread. False when
+  // the slot is taken.
+  [[nodiscard]] bool request_close(std::shared_ptr<ScriptContext> context);
+  // Empties the slot.
+  [[nodiscard]] std::shared_ptr<ScriptContext> take_close_request();
+
   // Releases everything the isolate holds: the state of `detached` (its former threads), the
   // object handles and the contexts' engine instances. No thread may be inside a call;
   // nothing calls back into the caller afterwards.
@@ -45,6 +56,12 @@ class Isolate {
   uint64_t id_;
   HeapOptions heap_options_;
   ObjectHandleTable object_handles_;
+
+  std::mutex contexts_mutex_;
+  std::vector<std::weak_ptr<ScriptContext>> contexts_;
+
+  std::mutex pending_close_mutex_;
+  std::shared_ptr<ScriptContext> pending_close_;
 };
 
 }  // namespace scriptrunner::platform

@@ -4,6 +4,7 @@
 #define SCRIPT_ENGINE_TESTS_ENGINE_TEST_SUPPORT_H_
 
 #include <condition_variable>
+#include <cstddef>
 #include <mutex>
 #include <string>
 
@@ -38,6 +39,52 @@ class IsolateTest : public ::testing::Test {
   poly_isolate isolate_ = nullptr;
   poly_thread thread_ = nullptr;
 };
+
+// Collects what an output handler receives.
+class Output {
+ public:
+  static void handler(const char* bytes, size_t length, void* data) {
+    auto* output = static_cast<Output*>(data);
+    std::lock_guard lock(output->mutex_);
+    output->text_.append(bytes, length);
+  }
+  [[nodiscard]] std::string text() const {
+    std::lock_guard lock(mutex_);
+    return text_;
+  }
+  void clear() {
+    std::lock_guard lock(mutex_);
+    text_.clear();
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::string text_;
+};
+
+// A context whose standard output and error go to `out` and `err`, built by `builder` (a new
+// default builder when null).
+inline poly_context build_context(poly_thread thread, Output* out, Output* err = nullptr,
+                                  poly_context_builder builder = nullptr) {
+  if (builder == nullptr) {
+    EXPECT_EQ(poly_create_context_builder(thread, nullptr, 0, &builder), poly_ok);
+  }
+  // One call per stream: each has its own data pointer.
+  if (out != nullptr) {
+    EXPECT_EQ(poly_context_builder_output(thread, builder, Output::handler, nullptr, out), poly_ok);
+  }
+  if (err != nullptr) {
+    EXPECT_EQ(poly_context_builder_output(thread, builder, nullptr, Output::handler, err), poly_ok);
+  }
+  poly_context context = nullptr;
+  EXPECT_EQ(poly_context_builder_build(thread, builder, &context), poly_ok);
+  return context;
+}
+
+inline poly_status eval(poly_thread thread, poly_context context, const char* code,
+                        poly_value* result = nullptr) {
+  return poly_context_eval(thread, context, "js", "test.js", code, result);
+}
 
 // A one-shot signal between threads.
 class Latch {

@@ -174,6 +174,44 @@ TEST(poly_isolate, TeardownAfterThreadsEndedAttached) {
   std::thread([&] { EXPECT_EQ(poly_get_current_thread(isolate), nullptr); }).join();
 }
 
+// Holds the printing thread inside its call until released.
+struct BlockingOutput {
+  Latch entered;
+  Latch release;
+  static void handler(const char*, size_t, void* data) {
+    auto* output = static_cast<BlockingOutput*>(data);
+    output->entered.open();
+    output->release.wait();
+  }
+};
+
+TEST(poly_isolate, TeardownRefusedWhileAnotherThreadIsInsideACall) {
+  poly_isolate isolate = nullptr;
+  poly_thread main_thread = nullptr;
+  ASSERT_EQ(poly_create_isolate(nullptr, &isolate, &main_thread), 0);
+  BlockingOutput output;
+  std::thread printing([&] {
+    poly_thread thread = nullptr;
+    ASSERT_EQ(poly_attach_thread(isolate, &thread), 0);
+    ASSERT_EQ(poly_open_handle_scope(thread), poly_ok);
+    poly_context_builder builder = nullptr;
+    ASSERT_EQ(poly_create_context_builder(thread, nullptr, 0, &builder), poly_ok);
+    ASSERT_EQ(
+        poly_context_builder_output(thread, builder, BlockingOutput::handler, nullptr, &output),
+        poly_ok);
+    poly_context context = nullptr;
+    ASSERT_EQ(poly_context_builder_build(thread, builder, &context), poly_ok);
+    EXPECT_EQ(poly_context_eval(thread, context, "js", "t.js", "print('inside')", nullptr),
+              poly_ok);
+  });
+  output.entered.wait();
+  EXPECT_NE(poly_detach_all_threads_and_tear_down_isolate(main_thread), 0);
+  output.release.open();
+  printing.join();
+  // The thread ended attached, with a context and its engine instance alive.
+  EXPECT_EQ(poly_detach_all_threads_and_tear_down_isolate(main_thread), 0);
+}
+
 TEST(poly_isolate, TearDownWithOnlyTheCallerAttached) {
   poly_isolate isolate = nullptr;
   poly_thread thread = nullptr;

@@ -1,12 +1,13 @@
-// A byte stream that forwards each write to a native poly_output_handler.
-#ifndef SCRIPT_ENGINE_OUTPUT_HANDLER_STREAM_H_
-#define SCRIPT_ENGINE_OUTPUT_HANDLER_STREAM_H_
+// A byte stream that forwards each write to a native poly_output_handler: how engines and
+// contexts receive their standard output and standard error.
+#ifndef SCRIPT_ENGINE_PLATFORM_OUTPUT_HANDLER_STREAM_H_
+#define SCRIPT_ENGINE_PLATFORM_OUTPUT_HANDLER_STREAM_H_
 
 #include <string_view>
 
 #include "scriptrunner/poly_api.h"
 
-namespace scriptrunner {
+namespace scriptrunner::platform {
 
 struct OutputHandlerStream {
   poly_output_handler handler = nullptr;
@@ -28,6 +29,6 @@ inline void set_output(OutputHandlerStream& out, OutputHandlerStream& err,
   if (stderr_handler != nullptr) err = {stderr_handler, data};
 }
 
-}  // namespace scriptrunner
+}  // namespace scriptrunner::platform
 
-#endif  // SCRIPT_ENGINE_OUTPUT_HANDLER_STREAM_H_
+#endif  // SCRIPT_ENGINE_PLATFORM_OUTPUT_HANDLER_STREAM_H_
