@@ -34,7 +34,7 @@ poly_status change_builder(poly_thread thread, const char* export_name,
                            poly_context_builder context_builder, Change&& change) {
   return enter(thread, export_name, [&](IsolateThread& t) {
     null_check(context_builder, "context_builder");
-    change(t, fetch_as<ContextBuilder>(t, context_builder)->settings);
+    change(fetch_as<ContextBuilder>(t, context_builder)->settings);
   });
 }
 
@@ -67,28 +67,26 @@ POLY_EXPORT poly_status poly_create_context_builder(poly_thread thread,
 POLY_EXPORT poly_status poly_context_builder_allow_all_access(poly_thread thread,
                                                               poly_context_builder context_builder,
                                                               bool allow_all_access) {
-  return change_builder(thread, __func__, context_builder, [&](IsolateThread&, auto& settings) {
-    settings.allow_all_access = allow_all_access;
-  });
+  return change_builder(thread, __func__, context_builder,
+                        [&](auto& settings) { settings.allow_all_access = allow_all_access; });
 }
 
 POLY_EXPORT poly_status poly_context_builder_allow_buffer_access_constrained_policy(
     poly_thread thread, poly_context_builder context_builder, bool allow_buffer_access) {
-  return change_builder(thread, __func__, context_builder, [&](IsolateThread&, auto& settings) {
-    settings.buffer_access = allow_buffer_access;
-  });
+  return change_builder(thread, __func__, context_builder,
+                        [&](auto& settings) { settings.buffer_access = allow_buffer_access; });
 }
 
 POLY_EXPORT poly_status poly_context_builder_allow_create_thread(
     poly_thread thread, poly_context_builder context_builder, bool allow_create_thread) {
-  return change_builder(thread, __func__, context_builder, [&](IsolateThread&, auto& settings) {
+  return change_builder(thread, __func__, context_builder, [&](auto& settings) {
     settings.allow_create_thread = allow_create_thread;
   });
 }
 
 POLY_EXPORT poly_status poly_context_builder_allow_experimental_options(
     poly_thread thread, poly_context_builder context_builder, bool allow_experimental_options) {
-  return change_builder(thread, __func__, context_builder, [&](IsolateThread&, auto& settings) {
+  return change_builder(thread, __func__, context_builder, [&](auto& settings) {
     settings.allow_experimental_options = allow_experimental_options;
   });
 }
@@ -96,7 +94,7 @@ POLY_EXPORT poly_status poly_context_builder_allow_experimental_options(
 POLY_EXPORT poly_status poly_context_builder_allow_io(poly_thread thread,
                                                       poly_context_builder context_builder,
                                                       bool allow_io) {
-  return change_builder(thread, __func__, context_builder, [&](IsolateThread&, auto& settings) {
+  return change_builder(thread, __func__, context_builder, [&](auto& settings) {
     settings.io = allow_io ? IoAccess::kAll : IoAccess::kNone;
     settings.file_system.reset();
   });
@@ -104,14 +102,14 @@ POLY_EXPORT poly_status poly_context_builder_allow_io(poly_thread thread,
 
 POLY_EXPORT poly_status poly_context_builder_allow_native_access(
     poly_thread thread, poly_context_builder context_builder, bool allow_native_access) {
-  return change_builder(thread, __func__, context_builder, [&](IsolateThread&, auto& settings) {
+  return change_builder(thread, __func__, context_builder, [&](auto& settings) {
     settings.allow_native_access = allow_native_access;
   });
 }
 
 POLY_EXPORT poly_status poly_context_builder_allow_polyglot_access(
     poly_thread thread, poly_context_builder context_builder, bool allow_polyglot_access) {
-  return change_builder(thread, __func__, context_builder, [&](IsolateThread&, auto& settings) {
+  return change_builder(thread, __func__, context_builder, [&](auto& settings) {
     settings.allow_polyglot_access = allow_polyglot_access;
   });
 }
@@ -143,7 +141,7 @@ POLY_EXPORT poly_status poly_context_builder_output(poly_thread thread,
                                                     poly_output_handler stdout_handler,
                                                     poly_output_handler stderr_handler,
                                                     void* data) {
-  return change_builder(thread, __func__, context_builder, [&](IsolateThread&, auto& settings) {
+  return change_builder(thread, __func__, context_builder, [&](auto& settings) {
     scriptrunner::platform::set_output(settings.out, settings.err, stdout_handler, stderr_handler,
                                        data);
   });
@@ -151,9 +149,8 @@ POLY_EXPORT poly_status poly_context_builder_output(poly_thread thread,
 
 POLY_EXPORT poly_status poly_context_builder_set_constrained_sandbox_policy(
     poly_thread thread, poly_context_builder context_builder) {
-  return change_builder(thread, __func__, context_builder, [&](IsolateThread&, auto& settings) {
-    settings.constrained_sandbox = true;
-  });
+  return change_builder(thread, __func__, context_builder,
+                        [&](auto& settings) { settings.constrained_sandbox = true; });
 }
 
 POLY_EXPORT poly_status poly_context_builder_set_current_working_directory(

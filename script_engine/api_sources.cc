@@ -25,7 +25,7 @@ POLY_EXPORT poly_status poly_create_source_builder(poly_thread thread, const cha
     null_check(language_id_utf8, "language_id_utf8");
     null_check(name_utf8, "name_utf8");
     null_check(source_utf8, "source_utf8");
-    // Not checked by the original contract; a null result would be written through.
+    // A null result would be written through: it is refused as everywhere else.
     null_check(result, "result");
     *result = create_handle(t, std::make_shared<SourceBuilder>(SourceText{
                                    language_id_utf8, name_utf8, source_utf8, std::nullopt}));

@@ -37,10 +37,8 @@ ObjectRef PolyglotThreadLocalHandles::get_object(int64_t index) const {
   if (index >= top_) {
     fail(FailureKind::kIndexRange, "Cannot get object from beyond the live object range.");
   }
-  if (index < 0) {
-    fail(FailureKind::kIndexRange, "Index " + std::to_string(index) + " out of bounds for length " +
-                                       std::to_string(objects_.size()));
-  }
+  if (index < 0)
+    fail(FailureKind::kIndexRange, "Invalid thread-local handle " + std::to_string(index));
   return objects_[static_cast<size_t>(index)];
 }
 

@@ -6,15 +6,17 @@
 #include "script_engine/platform_names.h"
 
 namespace scriptrunner {
-namespace {
 
-constexpr const char* kNullBufferWithSize = "Non zero buffer size passed along with nullptr";
-
-}  // namespace
+bool is_size_query(const char* buffer, size_t buffer_size) {
+  if (buffer != nullptr) return false;
+  if (buffer_size != 0) {
+    fail(FailureKind::kIllegalArgument, "Non zero buffer size passed along with nullptr");
+  }
+  return true;
+}
 
 void write_text_out(std::string_view text, char* buffer, size_t buffer_size, size_t* result) {
-  if (buffer == nullptr) {
-    if (buffer_size != 0) fail(FailureKind::kIllegalArgument, kNullBufferWithSize);
+  if (is_size_query(buffer, buffer_size)) {
     *result = text.size();
     return;
   }
@@ -26,19 +28,6 @@ void write_text_out(std::string_view text, char* buffer, size_t buffer_size, siz
   std::memcpy(buffer, text.data(), text.size());
   buffer[text.size()] = '\0';
   *result = text.size();
-}
-
-void write_bytes_out(std::string_view bytes, char* buffer, size_t buffer_size, size_t* result) {
-  if (buffer == nullptr) {
-    if (buffer_size != 0) fail(FailureKind::kIllegalArgument, kNullBufferWithSize);
-    *result = bytes.size();
-    return;
-  }
-  if (static_cast<int64_t>(buffer_size) < static_cast<int64_t>(bytes.size())) {
-    fail(FailureKind::kIllegalArgument, "Provided buffer is too small to hold the data.");
-  }
-  std::memcpy(buffer, bytes.data(), bytes.size());
-  *result = bytes.size();
 }
 
 }  // namespace scriptrunner

@@ -11,8 +11,9 @@ namespace scriptrunner {
 
 void write_text_out(std::string_view text, char* buffer, size_t buffer_size, size_t* result);
 
-// The same without the NUL, for byte buffers: the buffer needs exactly the byte count.
-void write_bytes_out(std::string_view bytes, char* buffer, size_t buffer_size, size_t* result);
+// The protocol's first step, shared with byte buffers (which leave without the NUL): true for
+// a size query, a failure for a null buffer with a size.
+[[nodiscard]] bool is_size_query(const char* buffer, size_t buffer_size);
 
 }  // namespace scriptrunner
 

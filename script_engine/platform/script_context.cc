@@ -108,6 +108,76 @@ std::shared_ptr<ScriptValue> ScriptContext::polyglot_bindings() {
   return make_value(entry, state_->polyglot_bindings.Get(isolate));
 }
 
+namespace {
+
+// Makes a value of the context from what `make` builds inside it.
+template <class Make>
+std::shared_ptr<ScriptValue> new_value(ContextState& state, Make&& make) {
+  ContextEntry entry(state);
+  return make_value(entry, make(entry));
+}
+
+}  // namespace
+
+std::shared_ptr<ScriptValue> ScriptContext::make_null() {
+  return new_value(*state_, [](ContextEntry& entry) { return v8::Null(entry.isolate()); });
+}
+
+std::shared_ptr<ScriptValue> ScriptContext::make_boolean(bool value) {
+  return new_value(*state_,
+                   [&](ContextEntry& entry) { return v8::Boolean::New(entry.isolate(), value); });
+}
+
+std::shared_ptr<ScriptValue> ScriptContext::make_character(uint16_t code_unit) {
+  return new_value(*state_, [&](ContextEntry& entry) {
+    return v8::String::NewFromTwoByte(entry.isolate(), &code_unit, v8::NewStringType::kNormal, 1)
+        .ToLocalChecked();
+  });
+}
+
+std::shared_ptr<ScriptValue> ScriptContext::make_number(double value) {
+  return new_value(*state_,
+                   [&](ContextEntry& entry) { return v8::Number::New(entry.isolate(), value); });
+}
+
+std::shared_ptr<ScriptValue> ScriptContext::make_int64(int64_t value) {
+  constexpr int64_t kLargestExactDouble = int64_t{1} << 53;
+  return new_value(*state_, [&](ContextEntry& entry) -> v8::Local<v8::Value> {
+    if (value >= -kLargestExactDouble && value <= kLargestExactDouble) {
+      return v8::Number::New(entry.isolate(), static_cast<double>(value));
+    }
+    return v8::BigInt::New(entry.isolate(), value);
+  });
+}
+
+std::shared_ptr<ScriptValue> ScriptContext::make_string(std::string_view utf8) {
+  return new_value(*state_, [&](ContextEntry& entry) { return v8_string(entry.isolate(), utf8); });
+}
+
+std::shared_ptr<ScriptValue> ScriptContext::make_array(
+    const std::vector<const ScriptValue*>& elements) {
+  return new_value(*state_, [&](ContextEntry& entry) {
+    std::vector<v8::Local<v8::Value>> locals;
+    locals.reserve(elements.size());
+    for (const ScriptValue* element : elements) {
+      locals.push_back(element != nullptr ? local_value(entry, *element)
+                                          : v8::Local<v8::Value>(v8::Null(entry.isolate())));
+    }
+    return v8::Array::New(entry.isolate(), locals.data(), locals.size());
+  });
+}
+
+std::shared_ptr<ScriptValue> ScriptContext::make_object() {
+  return new_value(*state_, [](ContextEntry& entry) {
+    v8::Isolate* isolate = entry.isolate();
+    return v8::Object::New(isolate, v8::Null(isolate), nullptr, nullptr, 0);
+  });
+}
+
+std::shared_ptr<ScriptValue> ScriptContext::make_byte_buffer(std::string_view bytes) {
+  return new_value(*state_, [&](ContextEntry& entry) { return new_host_buffer(entry, bytes); });
+}
+
 void ScriptContext::interrupt() {
   std::lock_guard lock(state_->mutex);
   if (state_->closed || state_->depth == 0) return;

@@ -5,9 +5,11 @@
 #ifndef SCRIPT_ENGINE_PLATFORM_SCRIPT_CONTEXT_H_
 #define SCRIPT_ENGINE_PLATFORM_SCRIPT_CONTEXT_H_
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "script_engine/platform/heap_options.h"
 #include "script_engine/platform/module_file_system.h"
@@ -50,6 +52,25 @@ class ScriptContext : public std::enable_shared_from_this<ScriptContext> {
   [[nodiscard]] std::shared_ptr<ScriptValue> bindings();
   // An object of the context that native code can share between its languages.
   [[nodiscard]] std::shared_ptr<ScriptValue> polyglot_bindings();
+
+  // New values of the context.
+  [[nodiscard]] std::shared_ptr<ScriptValue> make_null();
+  [[nodiscard]] std::shared_ptr<ScriptValue> make_boolean(bool value);
+  // One UTF-16 code unit, a lone surrogate included.
+  [[nodiscard]] std::shared_ptr<ScriptValue> make_character(uint16_t code_unit);
+  [[nodiscard]] std::shared_ptr<ScriptValue> make_number(double value);
+  // A number, or a BigInt beyond 2^53 so that the value stays exact.
+  [[nodiscard]] std::shared_ptr<ScriptValue> make_int64(int64_t value);
+  // UTF-8; malformed sequences become U+FFFD.
+  [[nodiscard]] std::shared_ptr<ScriptValue> make_string(std::string_view utf8);
+  // An array of the elements (null entries are the script's null), which must be values of
+  // this context.
+  [[nodiscard]] std::shared_ptr<ScriptValue> make_array(
+      const std::vector<const ScriptValue*>& elements);
+  // An empty object without prototype, used as a string-keyed map.
+  [[nodiscard]] std::shared_ptr<ScriptValue> make_object();
+  // A host byte buffer holding a copy of `bytes`, its position at its end.
+  [[nodiscard]] std::shared_ptr<ScriptValue> make_byte_buffer(std::string_view bytes);
 
   // Stops the script running in the context on another thread; nothing happens while none
   // runs. Refused on a thread on which the context is active.

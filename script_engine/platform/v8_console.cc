@@ -47,24 +47,31 @@ void print(const v8::FunctionCallbackInfo<v8::Value>& info) {
   }
 }
 
-void set(v8::Local<v8::Context> context, v8::Local<v8::Object> target, const char* name,
+bool set(v8::Local<v8::Context> context, v8::Local<v8::Object> target, const char* name,
          Stream stream) {
   v8::Isolate* isolate = context->GetIsolate();
-  v8::Local<v8::Function> function =
-      v8::Function::New(context, print, v8::Int32::New(isolate, stream)).ToLocalChecked();
-  target->Set(context, v8::String::NewFromUtf8(isolate, name).ToLocalChecked(), function).Check();
+  v8::Local<v8::Function> function;
+  return v8::Function::New(context, print, v8::Int32::New(isolate, stream)).ToLocal(&function) &&
+         target->Set(context, v8::String::NewFromUtf8(isolate, name).ToLocalChecked(), function)
+             .FromMaybe(false);
 }
 
 }  // namespace
 
-void install_console(v8::Local<v8::Context> context) {
+bool install_console(v8::Local<v8::Context> context) {
   v8::Isolate* isolate = context->GetIsolate();
   v8::Local<v8::Object> global = context->Global();
-  set(context, global, "print", kStandardOutput);
   v8::Local<v8::Object> console = v8::Object::New(isolate);
-  for (const char* name : {"log", "info", "debug"}) set(context, console, name, kStandardOutput);
-  for (const char* name : {"warn", "error"}) set(context, console, name, kStandardError);
-  global->Set(context, v8::String::NewFromUtf8Literal(isolate, "console"), console).Check();
+  bool installed = set(context, global, "print", kStandardOutput);
+  for (const char* name : {"log", "info", "debug"}) {
+    installed = installed && set(context, console, name, kStandardOutput);
+  }
+  for (const char* name : {"warn", "error"}) {
+    installed = installed && set(context, console, name, kStandardError);
+  }
+  return installed &&
+         global->Set(context, v8::String::NewFromUtf8Literal(isolate, "console"), console)
+             .FromMaybe(false);
 }
 
 }  // namespace scriptrunner::platform

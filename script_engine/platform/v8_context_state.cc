@@ -183,6 +183,7 @@ void ContextState::dispose() {
     anonymous_modules.clear();
     modules.clear();
     polyglot_bindings.Reset();
+    host_buffer_template.Reset();
     context.Reset();
   }
   v8::platform::NotifyIsolateShutdown(&v8_platform(), instance);
@@ -217,8 +218,12 @@ ContextEntry::ContextEntry(ContextState& state) : state_(state) {
   try {
     if (state.context.IsEmpty()) {
       v8::Local<v8::Context> created = v8::Context::New(isolate_);
+      if (created.IsEmpty()) fail(FailureKind::kOutOfMemory, "Cannot make a script context");
       v8::Context::Scope created_scope(created);
-      install_console(created);
+      // An interrupt can stop the setup; the next entry sets the context up again.
+      if (!install_console(created) || !install_array_buffer_bridge(created)) {
+        fail(FailureKind::kIllegalState, "The context could not be set up.");
+      }
       state.context.Reset(isolate_, created);
     }
     context_ = state.context.Get(isolate_);

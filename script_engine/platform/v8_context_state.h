@@ -80,6 +80,7 @@ class ContextState {
 
   // Under the V8 lock.
   v8::Global<v8::Context> context;
+  v8::Global<v8::FunctionTemplate> host_buffer_template;
   v8::Global<v8::Object> polyglot_bindings;
   std::unordered_map<std::string, std::unique_ptr<ModuleRecord>> modules;  // by path
   std::vector<std::unique_ptr<ModuleRecord>> anonymous_modules;            // being evaluated
@@ -123,6 +124,14 @@ class ContextEntry {
   std::optional<v8::Context::Scope> context_scope_;
 };
 
+// Runs operation(entry, value, try_catch) inside the value's context.
+template <class Operation>
+auto in_value_context(const ScriptValue& value, Operation&& operation) {
+  ContextEntry entry(value.context()->state());
+  v8::TryCatch try_catch(entry.isolate());
+  return operation(entry, value.cell().global.Get(entry.isolate()), try_catch);
+}
+
 // A value handle object for `value`.
 [[nodiscard]] std::shared_ptr<ScriptValue> make_value(const ContextEntry& entry,
                                                       v8::Local<v8::Value> value);
@@ -138,8 +147,17 @@ class ContextEntry {
 // Raises ScriptFailure for `exception`, a value the script rejected a promise with.
 [[noreturn]] void throw_rejected(const ContextEntry& entry, v8::Local<v8::Value> exception);
 
-// Makes the global object of a new engine instance: the console and print functions.
-void install_console(v8::Local<v8::Context> context);
+// The console and print functions of a new context; false when the setup was stopped.
+[[nodiscard]] bool install_console(v8::Local<v8::Context> context);
+
+// Host byte buffers: engine-owned bytes with a position and a limit, which native code fills
+// and drains, and which `new ArrayBuffer(buffer)` turns into an array buffer over the same bytes.
+[[nodiscard]] v8::Local<v8::Object> new_host_buffer(const ContextEntry& entry,
+                                                    std::string_view bytes);
+[[nodiscard]] bool is_host_buffer(const ContextEntry& entry, v8::Local<v8::Value> value);
+// Makes `new ArrayBuffer(hostBuffer)` give the buffer's bytes: stock V8 reads the argument as
+// a length and would make an empty array buffer. False when the setup was stopped.
+[[nodiscard]] bool install_array_buffer_bridge(v8::Local<v8::Context> context);
 
 // Module support, registered on every engine instance.
 v8::MaybeLocal<v8::Promise> import_module_dynamically(v8::Local<v8::Context> context,

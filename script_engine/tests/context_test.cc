@@ -1,4 +1,5 @@
 // Engines, context builders, contexts, sources and evaluation.
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -30,7 +31,9 @@ TEST_F(poly_context, TwoContextsOnOneEngine) {
   for (int i = 0; i < 2; ++i) {
     poly_value result = nullptr;
     ASSERT_EQ(eval(thread_, contexts[i], "print('hi'); 6*7", &result), poly_ok);
-    EXPECT_NE(result, nullptr);
+    int32_t value = 0;
+    ASSERT_EQ(poly_value_as_int32(thread_, result, &value), poly_ok);
+    EXPECT_EQ(value, 42);
     EXPECT_EQ(outputs[i]->text(), "hi\n");
   }
   // Each context has its own globals.
@@ -88,7 +91,12 @@ TEST_F(poly_context, ClosedContextRefusesWorkButReleasesValues) {
   ASSERT_EQ(poly_context_close(thread_, context, false), poly_ok);
   EXPECT_EQ(eval(thread_, context, "1"), poly_generic_failure);
   EXPECT_EQ(last_error(thread_), "The context is already closed.");
+  bool flag = false;
+  EXPECT_EQ(poly_value_has_member(thread_, kept, "print", &flag), poly_generic_failure);
+  EXPECT_EQ(last_error(thread_), "The context is already closed.");
   EXPECT_EQ(poly_delete_reference(thread_, kept), poly_ok);
+  ASSERT_EQ(poly_close_handle_scope(thread_), poly_ok);
+  ASSERT_EQ(poly_open_handle_scope(thread_), poly_ok);
   EXPECT_EQ(poly_context_close(thread_, nullptr, false), poly_generic_failure);
   EXPECT_EQ(last_error(thread_), "context must be not be null");
 }
@@ -152,9 +160,20 @@ TEST_F(poly_context, BuilderSettings) {
   EXPECT_EQ(poly_context_builder_build(thread_, builder, &context), poly_generic_failure);
   EXPECT_EQ(last_error(thread_), "Unknown option 'js.unknown'.");
 
+  // Putting a member of the bindings defines a global; polyglot bindings are an own object.
   poly_value bindings = nullptr;
-  EXPECT_EQ(poly_context_get_polyglot_bindings(thread_, context, &bindings), poly_ok);
-  EXPECT_NE(bindings, nullptr);
+  ASSERT_EQ(poly_context_get_bindings(thread_, context, "js", &bindings), poly_ok);
+  poly_value number = nullptr;
+  ASSERT_EQ(poly_create_int32(thread_, context, 8, &number), poly_ok);
+  ASSERT_EQ(poly_value_put_member(thread_, bindings, "defined", number), poly_ok);
+  out.clear();
+  ASSERT_EQ(eval(thread_, context, "print(defined * 2)"), poly_ok);
+  EXPECT_EQ(out.text(), "16\n");
+  poly_value polyglot = nullptr;
+  ASSERT_EQ(poly_context_get_polyglot_bindings(thread_, context, &polyglot), poly_ok);
+  bool flag = true;
+  ASSERT_EQ(poly_value_has_member(thread_, polyglot, "defined", &flag), poly_ok);
+  EXPECT_FALSE(flag);
 }
 
 TEST_F(poly_context, EngineLanguagesAndBuilders) {

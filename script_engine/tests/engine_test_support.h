@@ -5,8 +5,10 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <initializer_list>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +87,64 @@ inline poly_status eval(poly_thread thread, poly_context context, const char* co
                         poly_value* result = nullptr) {
   return poly_context_eval(thread, context, "js", "test.js", code, result);
 }
+
+// An isolate with a context on the test thread whose output goes to `output_`.
+class ContextTest : public IsolateTest {
+ protected:
+  void SetUp() override {
+    IsolateTest::SetUp();
+    poly_context_builder builder = nullptr;
+    ASSERT_EQ(poly_create_context_builder(thread_, nullptr, 0, &builder), poly_ok);
+    ASSERT_EQ(poly_context_builder_allow_buffer_access_constrained_policy(thread_, builder, true),
+              poly_ok);
+    context_ = build_context(thread_, &output_, nullptr, builder);
+    ASSERT_NE(context_, nullptr);
+  }
+
+  // The value of a script expression.
+  poly_value value_of(const std::string& code) {
+    poly_value value = nullptr;
+    EXPECT_EQ(eval(thread_, context_, code.c_str(), &value), poly_ok) << code;
+    return value;
+  }
+
+  // The text of a string value ("<failed>" when it has none).
+  std::string text_of(poly_value value) {
+    size_t length = 0;
+    if (poly_value_as_string_utf8(thread_, value, nullptr, 0, &length) != poly_ok) {
+      return "<failed>";
+    }
+    std::string text(length + 1, '\0');
+    EXPECT_EQ(poly_value_as_string_utf8(thread_, value, text.data(), text.size(), &length),
+              poly_ok);
+    text.resize(length);
+    return text;
+  }
+
+  // The printable form of any value.
+  std::string display_of(poly_value value) {
+    size_t length = 0;
+    EXPECT_EQ(poly_value_to_string_utf8(thread_, value, nullptr, 0, &length), poly_ok);
+    std::string text(length + 1, '\0');
+    EXPECT_EQ(poly_value_to_string_utf8(thread_, value, text.data(), text.size(), &length),
+              poly_ok);
+    text.resize(length);
+    return text;
+  }
+
+  // Calls a script function given as source with `arguments`.
+  poly_value call(const std::string& function, std::initializer_list<poly_value> arguments) {
+    poly_value result = nullptr;
+    const std::vector<poly_value> values(arguments);
+    EXPECT_EQ(poly_value_execute(thread_, value_of(function), values.data(),
+                                 static_cast<int32_t>(values.size()), &result),
+              poly_ok);
+    return result;
+  }
+
+  ::poly_context context_ = nullptr;
+  Output output_;
+};
 
 // A one-shot signal between threads.
 class Latch {

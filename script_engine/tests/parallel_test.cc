@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -87,44 +88,57 @@ TEST_F(poly_parallel, ContextsOfOneIsolateRunAtTheSameTime) {
   EXPECT_LT(latest_begin, earliest_end);
 }
 
+// An endless script on a thread of its own: `after` runs there once the script has stopped,
+// with the status and message it stopped with. Other threads reach the context through
+// shared(), from when the script has started.
+class EndlessScript {
+ public:
+  using After = std::function<void(Worker&, poly_status, const std::string&)>;
+
+  EndlessScript(poly_isolate isolate, After after)
+      : thread_([this, isolate, after = std::move(after)] {
+          Worker worker(isolate, PrintSignal::handler, &signal_);
+          shared_ = worker.shared();
+          const poly_status status =
+              eval(worker.thread(), worker.context(), "print('started'); for (;;) {}");
+          after(worker, status, last_error(worker.thread()));
+        }) {
+    signal_.printed.wait();
+  }
+  ~EndlessScript() { thread_.join(); }
+
+  [[nodiscard]] poly_reference shared() const { return shared_; }
+
+ private:
+  PrintSignal signal_;
+  poly_reference shared_ = nullptr;
+  std::thread thread_;
+};
+
 TEST_F(poly_parallel, InterruptStopsOnlyTheRunningScript) {
-  PrintSignal signal;
-  poly_reference shared = nullptr;
-  Latch shared_ready;
-  std::thread running([&] {
-    Worker worker(isolate_, PrintSignal::handler, &signal);
-    shared = worker.shared();
-    shared_ready.open();
-    EXPECT_EQ(eval(worker.thread(), worker.context(), "print('started'); for (;;) {}"),
-              poly_pending_exception);
-    EXPECT_EQ(last_error(worker.thread()), "Script execution was interrupted.");
+  EndlessScript running(isolate_, [](Worker& worker, poly_status status, const std::string& error) {
+    EXPECT_EQ(status, poly_pending_exception);
+    EXPECT_EQ(error, "Script execution was interrupted.");
     poly_exception_handle exception = nullptr;
     EXPECT_EQ(poly_get_last_exception(worker.thread(), &exception), poly_ok);
     EXPECT_NE(exception, nullptr);
     // The context evaluates again afterwards.
-    EXPECT_EQ(eval(worker.thread(), worker.context(), "1 + 1"), poly_ok);
+    poly_value two = nullptr;
+    ASSERT_EQ(eval(worker.thread(), worker.context(), "1 + 1", &two), poly_ok);
+    int32_t value = 0;
+    EXPECT_EQ(poly_value_as_int32(worker.thread(), two, &value), poly_ok);
+    EXPECT_EQ(value, 2);
   });
-  shared_ready.wait();
-  signal.printed.wait();
-  EXPECT_EQ(poly_context_interrupt(thread_, shared), poly_ok);
-  running.join();
+  EXPECT_EQ(poly_context_interrupt(thread_, running.shared()), poly_ok);
 }
 
 TEST_F(poly_parallel, CloseFromAnotherThreadCancelsOrRefuses) {
-  PrintSignal signal;
-  poly_reference shared = nullptr;
-  Latch shared_ready;
-  std::thread running([&] {
-    Worker worker(isolate_, PrintSignal::handler, &signal);
-    shared = worker.shared();
-    shared_ready.open();
-    EXPECT_EQ(eval(worker.thread(), worker.context(), "print('started'); for (;;) {}"),
-              poly_pending_exception);
-    EXPECT_EQ(last_error(worker.thread()), "Script execution was cancelled.");
+  EndlessScript running(isolate_, [](Worker& worker, poly_status status, const std::string& error) {
+    EXPECT_EQ(status, poly_pending_exception);
+    EXPECT_EQ(error, "Script execution was cancelled.");
     EXPECT_EQ(eval(worker.thread(), worker.context(), "1"), poly_generic_failure);
   });
-  shared_ready.wait();
-  signal.printed.wait();
+  const poly_reference shared = running.shared();
   poly_engine engine = nullptr;
   ASSERT_EQ(poly_context_get_engine(thread_, shared, &engine), poly_ok);
   EXPECT_EQ(poly_engine_close(thread_, engine, false), poly_generic_failure);
@@ -136,7 +150,6 @@ TEST_F(poly_parallel, CloseFromAnotherThreadCancelsOrRefuses) {
             "The context is currently executing on another thread. Set cancelIfExecuting to true "
             "to stop the execution on this thread.");
   EXPECT_EQ(poly_context_close(thread_, shared, true), poly_ok);
-  running.join();
 }
 
 TEST_F(poly_parallel, AsynchronousCloseHasOneSlot) {
