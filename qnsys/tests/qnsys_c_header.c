@@ -5,6 +5,7 @@
 #include "qn_malloc.h"
 #include "qn_psi.h"
 #include "qn_psi_keys.h"
+#include "qn_strings.h"
 #include "qn_sys_globals.h"
 #include "qn_thread.h"
 
