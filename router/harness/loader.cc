@@ -95,8 +95,11 @@ void Loader::load() {
         std::filesystem::path(plugin_folder_) / ("lib" + section->name + ".so");
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) {
-      throw LoaderError("section [" + section->name + "] names no plugin: " + path.string() +
-                        " does not exist");
+      // A section names a plugin only when its library is there; any other section is
+      // configuration read by the plugins. Said aloud, since it may be a misspelt name.
+      logging::log_warning(kLogDomain, "section [%s] names no plugin (%s does not exist)",
+                           section->name.c_str(), path.c_str());
+      continue;
     }
     // RTLD_NODELETE: the library stays mapped even if a handle were ever closed.
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);

@@ -85,9 +85,6 @@ TEST(harness_loader, LoadFailuresAreNamed) {
       {"[probe_dependent]\n",
        "plugin 'probe_dependent' requires plugin 'probe_base', which is not loaded (the "
        "configuration has no [probe_base] section)"},
-      {"[no_such_plugin]\n",
-       "section [no_such_plugin] names no plugin: " + std::string(PROBE_PLUGIN_FOLDER) +
-           "/libno_such_plugin.so does not exist"},
       {"[probe_future]\n",
        "plugin 'probe_future' has ABI version 0x0300, the harness supports 0x0201"},
   };
@@ -100,6 +97,17 @@ TEST(harness_loader, LoadFailuresAreNamed) {
       EXPECT_EQ(e.what(), c.message);
     }
   }
+}
+
+TEST(harness_loader, SectionWithoutLibraryIsConfigurationOnly) {
+  LogCapture capture;
+  Loader loader = make_loader("[no_such_plugin]\nx=1\n[probe_base]\n");
+  loader.load();
+  EXPECT_TRUE(capture.wait_for("harness",
+                               "section [no_such_plugin] names no plugin (" +
+                                   std::string(PROBE_PLUGIN_FOLDER) +
+                                   "/libno_such_plugin.so does not exist)",
+                               std::chrono::milliseconds(0)));
 }
 
 TEST(harness_loader, StartExceptionIsReportedAndRequestsShutdown) {
