@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "router/harness/loader.h"
+#include "router/harness/logging.h"
+#include "router/harness/tests/test_support.h"
+#include "router/src/rest_api/http_auth.h"
+#include "router/src/rest_api/platform/password_hash.h"
+#include "router/src/rest_api/rest_api_component.h"
+#include "router/src/rest_api/rest_api_handler.h"
+#include "router/src/rest_api/rest_api_utils.h"
+#include "router/src/rest_api/tests/curl_client.h"
+
+namespace rest_api_test {
+namespace {
+
+using quarn_harness::Config;
+using quarn_harness::Loader;
+using quarn_harness::LogCapture;
+
+class HelloHandler : public RestApiHandler {
+ public:
+  using RestApiHandler::RestApiHandler;
+  bool on_handle_request(HttpRequest& request, const std::string& /*base_path*/,
+                         const std::vector<std::string>& matches) override {
+    if (!ensure_no_params(request)) return true;
+    rapidjson::Document document;
+    document.SetObject();
+    document.AddMember("hello", rapidjson::Value(matches.at(1).c_str(), document.GetAllocator()),
+                       document.GetAllocator());
+    send_json_document(request, 200, document);
+    return true;
+  }
+};
+
+void add_tag(SpecDocument& spec) {
+  SpecDocument::ValueType tag(rapidjson::kObjectType);
+  tag.AddMember("name", "hello", spec.GetAllocator());
+  spec["tags"].PushBack(tag, spec.GetAllocator());
+}
+
+void add_definition(SpecDocument& spec) {
+  spec["definitions"].AddMember("Hello", rapidjson::kObjectType, spec.GetAllocator());
+}
+
+// rest_api run by the loader on a free port, with one realm whose password is made here.
+class RestApiServer {
+ public:
+  RestApiServer()
+      : password_(random_password()),
+        passwords_(dir_.write(
+            "passwords",
+            "# test users\n" + rest_api::make_password_line("alice", password_, 1000) + "\n")),
+        loader_(Config::from_text("[http_server]\nport=0\n"
+                                  "[http_auth_backend:files]\nbackend=file\nfilename=" +
+                                  passwords_.string() +
+                                  "\n[http_auth_realm:r1]\nbackend=files\nname=Test Realm\n"
+                                  "[rest_api]\n"),
+                QUARN_PLUGIN_FOLDER) {
+    loader_.load();
+    loader_.init();
+  }
+  ~RestApiServer() { loader_.shutdown(); }
+
+  void start() {
+    loader_.start();
+    loader_.wait_until_ready();
+    EXPECT_TRUE(capture_.wait_for("rest_api", "listening on"));
+    for (const auto& record : capture_.records()) {
+      if (record.message.starts_with("listening on"))
+        port_ = port_of_listening_line(record.message);
+    }
+  }
+
+  [[nodiscard]] std::string root_url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+  }
+  [[nodiscard]] std::string url(const std::string& path) const {
+    return root_url("/api/v1" + path);
+  }
+  [[nodiscard]] std::string credentials() const { return "alice:" + password_; }
+
+ private:
+  static std::string random_password() {
+    std::string text;
+    for (uint8_t byte : rest_api::platform::random_bytes(12)) text += "abcdefghijklmnop"[byte % 16];
+    return text;
+  }
+
+  LogCapture capture_;
+  quarn_test::TempDir dir_;
+  std::string password_;
+  std::filesystem::path passwords_;
+  Loader loader_;
+  int port_ = 0;
+};
+
+TEST(rest_api, HandlerRealmMethodAndParameters) {
+  RestApiServer server;
+  server.start();
+  auto& component = RestApiComponent::get_instance();
+  component.add_path("^/hello/(\\w+)$", std::make_unique<HelloHandler>("r1", HttpMethod::Get));
+  component.add_path("^/open/(\\w+)$", std::make_unique<HelloHandler>("", HttpMethod::Get));
+  EXPECT_THROW(component.add_path("^/open/(\\w+)$", nullptr), std::invalid_argument);
+
+  const auto ok = curl(server.url("/hello/world"), server.credentials());
+  EXPECT_EQ(ok.status, 200) << ok.curl_output;
+  EXPECT_EQ(ok.body, R"({"hello":"world"})");
+  EXPECT_NE(ok.headers.find("Content-Type: application/json"), std::string::npos);
+
+  const auto anonymous = curl(server.url("/hello/world"));
+  EXPECT_EQ(anonymous.status, 401);
+  EXPECT_NE(anonymous.headers.find("WWW-Authenticate: Basic realm=\"Test Realm\""),
+            std::string::npos)
+      << anonymous.headers;
+  EXPECT_EQ(curl(server.url("/hello/world"), "alice:wrong").status, 401);
+  EXPECT_EQ(curl(server.url("/hello/world"), "bob:" + server.credentials()).status, 401);
+
+  const auto params = curl(server.url("/hello/world?x=1"), server.credentials());
+  EXPECT_EQ(params.status, 400);
+  EXPECT_EQ(params.body, R"({"message":"Unsupported parameter"})");
+
+  const auto post = curl(server.url("/open/x"), "", "POST", "{}");
+  EXPECT_EQ(post.status, 405);
+  EXPECT_NE(post.headers.find("Allow: GET, HEAD"), std::string::npos) << post.headers;
+  EXPECT_EQ(curl(server.url("/open/x"), "", "HEAD").status, 200);
+  EXPECT_EQ(curl(server.url("/open/x")).body, R"({"hello":"x"})");
+
+  component.remove_path("^/open/(\\w+)$");
+  EXPECT_EQ(curl(server.url("/open/x")).status, 404);
+  EXPECT_EQ(curl(server.url("/nowhere")).status, 404);
+  EXPECT_EQ(curl(server.root_url("/api/v10/hello/world")).status, 404);
+}
+
+TEST(rest_api, SpecProcessorsKeptAndApplied) {
+  LogCapture capture;
+  RestApiServer server;
+  auto& component = RestApiComponent::get_instance();
+  // Before rest_api has built its document the function is kept...
+  EXPECT_FALSE(component.try_process_spec(add_tag));
+  server.start();
+  // ...after, it takes effect at once.
+  EXPECT_TRUE(component.try_process_spec(add_definition));
+
+  const auto spec = curl(server.url("/swagger.json"));
+  EXPECT_EQ(spec.status, 200);
+  EXPECT_EQ(
+      spec.body,
+      R"({"swagger":"2.0","info":{"title":"Quarn Router","version":"1"},"basePath":"/api/v1",)"
+      R"("tags":[{"name":"hello"}],"paths":{},"definitions":{"Hello":{}}})");
+
+  component.remove_process_spec(add_tag);
+  component.remove_process_spec(add_tag);
+  EXPECT_EQ(
+      curl(server.url("/swagger.json")).body,
+      R"({"swagger":"2.0","info":{"title":"Quarn Router","version":"1"},"basePath":"/api/v1",)"
+      R"("tags":[],"paths":{},"definitions":{"Hello":{}}})");
+  size_t withdrawn = 0;
+  for (const auto& record : capture.records()) {
+    if (record.message == "OpenAPI processor withdrawn") ++withdrawn;
+  }
+  EXPECT_EQ(withdrawn, 1u);
+}
+
+TEST(rest_api, PasswordFiles) {
+  const auto line = rest_api::make_password_line("carol", "s3cret:with colon", 1000);
+  const auto file = rest_api::PasswordFile::parse(line + "\n", "pw");
+  EXPECT_TRUE(file.verify("carol", "s3cret:with colon"));
+  EXPECT_FALSE(file.verify("carol", "s3cret"));
+  EXPECT_FALSE(file.verify("dave", "s3cret:with colon"));
+
+  const struct {
+    std::string text;
+    std::string message;
+  } bad[] = {
+      {"carol\n", "pw:1: expected user:pbkdf2-sha256:iterations:salt:hash"},
+      {"# c\n:pbkdf2-sha256:1:0011223344556677:" + std::string(64, '0') + "\n",
+       "pw:2: empty user name"},
+      {"u:md5:1:0011223344556677:" + std::string(64, '0'),
+       "pw:1: unknown hash scheme (expected pbkdf2-sha256)"},
+      {"u:pbkdf2-sha256:0:0011223344556677:" + std::string(64, '0'),
+       "pw:1: iterations must be a number from 1 to 10000000"},
+      {"u:pbkdf2-sha256:10:0011:" + std::string(64, '0'),
+       "pw:1: salt must be at least 8 bytes in hex"},
+      {"u:pbkdf2-sha256:10:0011223344556677:00zz", "pw:1: hash must be 32 bytes in hex"},
+      {line + "\n" + line, "pw:2: user given twice"},
+  };
+  for (const auto& c : bad) {
+    try {
+      (void)rest_api::PasswordFile::parse(c.text, "pw");
+      ADD_FAILURE() << "accepted: " << c.text;
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(e.what(), c.message);
+    }
+  }
+}
+
+TEST(rest_api, ConfigurationErrors) {
+  quarn_test::TempDir dir;
+  const struct {
+    std::string config;
+    std::string message;
+  } cases[] = {
+      {"[rest_api:k]\n", "[rest_api] section does not expect a key, found 'k'"},
+      {"[rest_api]\nrequire_realm=nope\n",
+       "option require_realm in [rest_api] names no [http_auth_realm:nope] section"},
+      {"[rest_api]\nbase_path=api\n",
+       "option base_path in [rest_api] needs a path like /api/v1, was 'api'"},
+      {"[rest_api]\n[http_server]\nport=65536\n",
+       "option port in [http_server] needs value between 0 and 65535 inclusive, was '65536'"},
+      {"[rest_api]\n[http_auth_realm:r]\nbackend=b\n",
+       "option backend in [http_auth_realm:r] names no [http_auth_backend:b] section"},
+      {"[rest_api]\n[http_auth_realm:r]\n", "option backend in [http_auth_realm:r] is required"},
+      {"[rest_api]\n[http_auth_backend:b]\nbackend=file\nfilename=" + dir.path().string() +
+           "/missing\n",
+       "[http_auth_backend:b] cannot read password file " + dir.path().string() + "/missing"},
+  };
+  for (const auto& c : cases) {
+    Loader loader(Config::from_text(c.config), QUARN_PLUGIN_FOLDER);
+    loader.load();
+    try {
+      loader.init();
+      ADD_FAILURE() << "accepted: " << c.config;
+    } catch (const quarn_harness::LoaderError& e) {
+      EXPECT_EQ(e.what(), "plugin 'rest_api' failed to initialize: " + c.message);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace rest_api_test

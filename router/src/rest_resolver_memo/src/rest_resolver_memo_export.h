@@ -1,0 +1,8 @@
+// Marks what librest_resolver_memo.so exports.
+
+#ifndef ROUTER_SRC_REST_RESOLVER_MEMO_SRC_REST_RESOLVER_MEMO_EXPORT_H_
+#define ROUTER_SRC_REST_RESOLVER_MEMO_SRC_REST_RESOLVER_MEMO_EXPORT_H_
+
+#define REST_RESOLVER_MEMO_EXPORT __attribute__((visibility("default")))
+
+#endif  // ROUTER_SRC_REST_RESOLVER_MEMO_SRC_REST_RESOLVER_MEMO_EXPORT_H_
