@@ -1,4 +1,4 @@
-#include "catalogue/latin1_case_tables.h"
+#include "tables/latin1_case_tables.h"
 
 // Case pairs of cp1252 within the charset: A-Z, the accented letters C0-DE (but the
 // multiplication sign D7) with E0-FE, and 8A/9A, 8C/9C, 8E/9E, 9F/FF. Letters whose other case
