@@ -13,7 +13,6 @@
 #define CHARSET_INCLUDE_QN_COLLATION_H_
 
 #include <cstddef>
-#include <string>
 #include <string_view>
 
 #include "qn_charset_info.h"
@@ -23,7 +22,7 @@ namespace quarn::collation {
 
 // A normalised collation or character-set name: the bytes lower-cased through latin1's
 // lower-case map (ASCII and Latin-1 letters fold), cut to at most kMaxLength bytes. NULL counts
-// as the empty text.
+// as the empty text. Building one allocates nothing.
 class QN_EXPORT Name {
  public:
   static constexpr std::size_t kMaxLength = 256;
@@ -31,11 +30,14 @@ class QN_EXPORT Name {
   explicit Name(const char* text);
   Name(const char* text, std::size_t length);
 
-  [[nodiscard]] std::string_view text() const { return normalized_; }
-  friend bool operator==(const Name&, const Name&) = default;
+  [[nodiscard]] std::string_view text() const { return {normalized_, length_}; }
+  // NUL-terminated.
+  [[nodiscard]] const char* c_str() const { return normalized_; }
+  friend bool operator==(const Name& a, const Name& b) { return a.text() == b.text(); }
 
  private:
-  std::string normalized_;
+  char normalized_[kMaxLength + 1];
+  std::size_t length_ = 0;
 };
 
 // Creates the process's registry. directory: the charset directory, ending with '/' (NULL for

@@ -26,14 +26,6 @@ namespace {
 
 using qnsys_test::Error_hook_recorder;
 
-class qnsys_files : public testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    qn_thread_global_init();
-    QnFileInit();
-  }
-};
-
 // One answer of the scripted reader: bytes delivered (-1 for a failure) and errno.
 struct Step {
   ssize_t bytes;
@@ -62,7 +54,7 @@ struct Read_case {
   std::vector<unsigned> reported;
 };
 
-TEST_F(qnsys_files, ReadFollowsItsFlags) {
+TEST(qnsys_files, ReadFollowsItsFlags) {
   constexpr int kAll = QN_READ_ALL;
   constexpr int kFull = QN_READ_FULL;
   constexpr int kReport = QN_FLAG_REPORT;
@@ -121,7 +113,7 @@ TEST_F(qnsys_files, ReadFollowsItsFlags) {
   file_info::UnregisterFilename(kFd);
 }
 
-TEST_F(qnsys_files, ReadsARealFile) {
+TEST(qnsys_files, ReadsARealFile) {
   qnsys_test::Temp_dir dir;
   const std::string path = dir.write("forty", std::string(40, 'f'));
   const int fd = qn_open(path.c_str(), O_RDONLY, 0);
@@ -135,7 +127,7 @@ TEST_F(qnsys_files, ReadsARealFile) {
   EXPECT_EQ(qn_close(fd, 0), 0);
 }
 
-TEST_F(qnsys_files, RegistryNamesDescriptorsAndCountsThem) {
+TEST(qnsys_files, RegistryNamesDescriptorsAndCountsThem) {
   qnsys_test::Temp_dir dir;
   const std::string path = dir.write("named", "x");
   const unsigned long files = qn_file_opened;
@@ -175,7 +167,7 @@ TEST_F(qnsys_files, RegistryNamesDescriptorsAndCountsThem) {
   EXPECT_STREQ(qn_filename(1000000), "<fd out of range>");
 }
 
-TEST_F(qnsys_files, OpenAndCloseReportFailures) {
+TEST(qnsys_files, OpenAndCloseReportFailures) {
   Error_hook_recorder recorder;
   EXPECT_EQ(qn_open("/nonexistent-dir/file", O_RDONLY, 0), -1);
   EXPECT_EQ(qn_errno(), ENOENT);
@@ -201,7 +193,7 @@ TEST_F(qnsys_files, OpenAndCloseReportFailures) {
             "Error on close of '<fd out of range>' (OS errno 9 - Bad file descriptor)");
 }
 
-TEST_F(qnsys_files, OpenCreatesWithTheRuntimesMode) {
+TEST(qnsys_files, OpenCreatesWithTheRuntimesMode) {
   qnsys_test::Temp_dir dir;
   const mode_t process_mask = umask(0);
   umask(process_mask);
@@ -226,7 +218,7 @@ int scripted_kill(const void* session) {
   return --kill_answers_left <= 0 ? 1 : 0;
 }
 
-TEST_F(qnsys_files, FreeSpaceWaitEndsWhenKilled) {
+TEST(qnsys_files, FreeSpaceWaitEndsWhenKilled) {
   const qn_is_killed_hook_fn saved_hook = is_killed_hook;
   const char* saved_progname = qn_progname;
   is_killed_hook = &scripted_kill;
@@ -256,7 +248,7 @@ TEST_F(qnsys_files, FreeSpaceWaitEndsWhenKilled) {
   qn_progname = saved_progname;
 }
 
-TEST_F(qnsys_files, MaxOpenFilesInAChildProcess) {
+TEST(qnsys_files, MaxOpenFilesInAChildProcess) {
   qnsys_test::expect_in_child([] {
     rlimit limit{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
