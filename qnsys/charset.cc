@@ -95,7 +95,7 @@ CHARSET_INFO* find_charset(CollationRegistry& registry, const Name& name, unsign
 
 // Charset files are read under the file key of their own.
 int open_charset_file(const char* path) {
-  QN_PSI_FILE_LOCKER_STATE state;
+  QN_PSI_FILE_LOCKER_STATE state{};
   QN_PSI_FILE_LOCKER* locker =
       psi_file_service->name_locker(&state, key_file_charset, QN_PSI_FILE_OPEN, path, &state);
   if (locker != nullptr) psi_file_service->start_open_wait(locker, __FILE__, __LINE__);
@@ -110,7 +110,7 @@ int open_charset_file(const char* path) {
 }
 
 ssize_t read_charset_file(int fd, unsigned char* buffer, std::size_t size) {
-  QN_PSI_FILE_LOCKER_STATE state;
+  QN_PSI_FILE_LOCKER_STATE state{};
   QN_PSI_FILE_LOCKER* locker = psi_file_service->descriptor_locker(&state, fd, QN_PSI_FILE_READ);
   if (locker != nullptr) psi_file_service->start_wait(locker, size, __FILE__, __LINE__);
   const ssize_t got = qn_read(fd, buffer, size, 0);
@@ -121,7 +121,7 @@ ssize_t read_charset_file(int fd, unsigned char* buffer, std::size_t size) {
 }
 
 void close_charset_file(int fd) {
-  QN_PSI_FILE_LOCKER_STATE state;
+  QN_PSI_FILE_LOCKER_STATE state{};
   QN_PSI_FILE_LOCKER* locker = psi_file_service->descriptor_locker(&state, fd, QN_PSI_FILE_CLOSE);
   if (locker != nullptr) psi_file_service->start_close_wait(locker, __FILE__, __LINE__);
   const int result = qn_close(fd, 0);
