@@ -21,6 +21,10 @@ namespace {
 
 std::atomic<CollationRegistry*> current_registry{nullptr};
 
+// Built-in records (by id) whose lexer maps a registry built; registries start and stop one
+// at a time.
+bool maps_from_a_registry[QN_ALL_CHARSETS_SIZE] = {};
+
 constexpr unsigned kReport = 85;  // "%s."
 // Paths are cut by the family's 512-byte buffers; a longer one would name another file, so it
 // is not read at all.
@@ -39,10 +43,17 @@ CollationRegistry::CollationRegistry(const char* directory, QN_CHARSET_LOADER* l
       loader_(loader != nullptr ? loader : new Charset_loader) {
   try {
     add_builtin_records();
-    // Lexer maps for every single-byte-based record; the maps' memory is the loader's.
+    // Lexer maps for every single-byte-based record, in the loader's memory. Maps that an
+    // earlier registry built are built again: their memory was that registry's loader's,
+    // which may be gone (the once-only arena is released at library end).
     for (const auto& [name, cs] : by_name_) {
       if (cs->ctype_map == nullptr || cs->min_char_bytes != 1) continue;
+      if (maps_from_a_registry[cs->id]) {
+        cs->lexer_state_map = nullptr;
+        cs->lexer_ident_map = nullptr;
+      }
       if (cs->lexer_state_map != nullptr && cs->lexer_ident_map != nullptr) continue;
+      maps_from_a_registry[cs->id] = true;
       lexer_maps_built_.push_back(cs);
       if (qn_lexer_maps_build(loader_, cs)) throw std::bad_alloc();
     }
@@ -73,9 +84,14 @@ void CollationRegistry::release_records() noexcept {
     // initialises the record again.
     charset::clear_state_bits(*cs, CS_STATE_READY);
   }
-  for (CHARSET_INFO* cs : lexer_maps_built_) {
-    cs->lexer_state_map = nullptr;
-    cs->lexer_ident_map = nullptr;
+  // A loader of the registry's own frees its memory now; a caller's keeps it as long as the
+  // caller keeps the loader, and records keep their maps until then (or the next start).
+  if (owns_loader_) {
+    for (CHARSET_INFO* cs : lexer_maps_built_) {
+      cs->lexer_state_map = nullptr;
+      cs->lexer_ident_map = nullptr;
+      maps_from_a_registry[cs->id] = false;
+    }
   }
   CollationRegistry* self = this;
   current_registry.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);

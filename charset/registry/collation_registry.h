@@ -72,7 +72,8 @@ class CollationRegistry {
   using Name_map = std::unordered_map<std::string, CHARSET_INFO*, Text_hash, std::equal_to<>>;
 
   void add_builtin_records();
-  // Uninitialises every record and gives back what this registry set in built-in records.
+  // Uninitialises every record, and drops the lexer maps of built-in records whose memory
+  // goes with the registry.
   void release_records() noexcept;
   CHARSET_INFO* peek(const Name_map& map, std::string_view key) const;
   CHARSET_INFO* initialize_record(CHARSET_INFO* cs, QN_CHARSET_ERRMSG* errmsg);
@@ -88,8 +89,7 @@ class CollationRegistry {
   QN_CHARSET_LOADER* loader_;
   std::mutex init_mutex_;
   mutable std::shared_mutex maps_mutex_;
-  // Built-in records whose lexer maps this registry built: their memory belongs to the loader,
-  // so the records lose them again at shutdown.
+  // Built-in records whose lexer maps this registry built in its loader's memory.
   std::vector<CHARSET_INFO*> lexer_maps_built_;
 };
 

@@ -88,6 +88,18 @@ TEST_F(charset_registry, ShutdownLeavesRecordsToBeInitialisedAgain) {
   EXPECT_EQ(quarn::collation::find_by_id(33), &qn_charset_utf8mb3_general_ci);
   EXPECT_TRUE(is_ready(qn_charset_utf8mb3_general_ci));
   EXPECT_NE(qn_charset_bin.lexer_state_map, nullptr);
+
+  // With a loader of the caller's, the maps stay while the loader does, and the next start
+  // builds them again in its own loader's memory.
+  quarn::collation::initialize(nullptr, &loader);
+  const uint8_t* maps = qn_charset_bin.lexer_state_map;
+  const int allocations = loader.lasting_allocations;
+  EXPECT_GT(allocations, 0);
+  quarn::collation::shutdown();
+  EXPECT_EQ(qn_charset_bin.lexer_state_map, maps);
+  quarn::collation::initialize(nullptr, &loader);
+  EXPECT_EQ(loader.lasting_allocations, 2 * allocations);
+  EXPECT_NE(qn_charset_bin.lexer_state_map, maps);
 }
 
 constexpr const char* kDirectory = "charsets/";
@@ -152,6 +164,34 @@ TEST_F(charset_registry, FilesThatCannotBeUsedAreSkipped) {
             "Error while parsing charsets/bad.xml: at line 1 pos 67: unexpected "
             "END-OF-INPUT\n.");
   EXPECT_NE(registry().peek_by_id(1323), nullptr);
+}
+
+TEST_F(charset_registry, ReadyRecordsAreNotFilledAgainByALaterFile) {
+  loader.files = {{"charsets/Index.xml",
+                   "<charsets><charset name='late'><collation name='late_ci' id='1330'/>"
+                   "<collation name='late_bin' id='1331' flag='binary'/></charset></charsets>"},
+                  {"charsets/late.xml", "<charsets>" +
+                                            charset_test::eight_bit_charset(
+                                                "late",
+                                                "<collation name='late_ci' id='1330'><map>00</map>"
+                                                "</collation><collation name='late_bin' "
+                                                "id='1331' flag='binary'/>") +
+                                            "</charsets>"}};
+  quarn::collation::initialize(kDirectory, &loader);
+  CHARSET_INFO* in_use = registry().peek_by_id(1330);
+  CHARSET_INFO* other = registry().peek_by_id(1331);
+  ASSERT_NE(in_use, nullptr);
+  ASSERT_NE(other, nullptr);
+  // As if its init had run: lookups read it without locks from now on.
+  quarn::charset::publish_ready(*in_use);
+
+  (void)quarn::collation::find_by_id(1331);
+  EXPECT_EQ(loader.loaded.back(), "charsets/late.xml");
+  EXPECT_EQ(quarn::charset::state_bits(*in_use), CS_STATE_AVAILABLE | CS_STATE_READY);
+  EXPECT_EQ(in_use->collation_map, nullptr);
+  EXPECT_EQ(in_use->unicode_map, nullptr);
+  EXPECT_NE(quarn::charset::state_bits(*other) & CS_STATE_TABLES_LOADED, 0u);
+  EXPECT_NE(other->unicode_map, nullptr);
 }
 
 TEST_F(charset_registry, PathsTooLongForTheRuntimeAreNotRead) {

@@ -263,7 +263,7 @@ TEST_F(charset_xml, CompiledRecordsAndTheirIdsAreNeverTaken) {
   EXPECT_EQ(state(*next) & CS_STATE_PRIMARY, 0u);
 }
 
-TEST_F(charset_xml, FileRecordsAreFilledAgainUntilTheyAreReady) {
+TEST_F(charset_xml, FileRecordsAreFilledAgain) {
   const std::string declared =
       "<charsets><charset name='late'><collation name='late_ci' id='1306'/>"
       "</charset></charsets>";
@@ -283,13 +283,6 @@ TEST_F(charset_xml, FileRecordsAreFilledAgainUntilTheyAreReady) {
   EXPECT_EQ(state(*late), CS_STATE_AVAILABLE);
   EXPECT_EQ(CollationRegistry::current()->peek_by_id(1307), nullptr);
 
-  // A record in use keeps its fields; lookups read them without locks.
-  quarn::charset::publish_ready(*late);
-  ASSERT_FALSE(parse(complete).failed);
-  EXPECT_EQ(state(*late), CS_STATE_AVAILABLE | CS_STATE_READY);
-  EXPECT_EQ(late->unicode_map, nullptr);
-
-  quarn::charset::clear_state_bits(*late, CS_STATE_READY);
   ASSERT_FALSE(parse(complete).failed);
   EXPECT_EQ(record("late_ci"), late);
   EXPECT_EQ(state(*late), CS_STATE_BINARY | CS_STATE_AVAILABLE | CS_STATE_TABLES_LOADED);

@@ -17,6 +17,8 @@
 #include "qn_charsets.h"
 #include "qn_file.h"
 #include "qn_flags.h"
+#include "qn_psi.h"
+#include "qn_psi_keys.h"
 #include "qnsys/tests/child_process.h"
 #include "qnsys/tests/error_hook_recorder.h"
 #include "qnsys/tests/temp_dir.h"
@@ -242,6 +244,99 @@ TEST(charset_registry, ReportsOfRefusedCollationsReachTheHook) {
     EXPECT_EQ(
         charset_reports()[2].text.rfind("Error while parsing " + directory.file("Index.xml"), 0),
         0u);
+  });
+}
+
+// A file service that logs the operations it is told of.
+struct File_event {
+  std::string what;
+  qn_psi_key key;
+  int operation;
+  std::size_t bytes;
+};
+
+std::vector<File_event>& file_events() {
+  static std::vector<File_event> events;
+  return events;
+}
+
+QN_PSI_FILE_LOCKER* locker_of(QN_PSI_FILE_LOCKER_STATE* state) {
+  return reinterpret_cast<QN_PSI_FILE_LOCKER*>(state);
+}
+
+void register_files(const char*, QN_PSI_KEY_INFO* info, int count) {
+  for (int i = 0; i < count; ++i) *info[i].key = static_cast<qn_psi_key>(40 + i);
+}
+
+QN_PSI_FILE_LOCKER* name_locker(QN_PSI_FILE_LOCKER_STATE* state, qn_psi_key key, int operation,
+                                const char*, const void*) {
+  file_events().push_back({"name", key, operation, 0});
+  return locker_of(state);
+}
+
+QN_PSI_FILE_LOCKER* descriptor_locker(QN_PSI_FILE_LOCKER_STATE* state, int, int operation) {
+  file_events().push_back({"descriptor", 0, operation, 0});
+  return locker_of(state);
+}
+
+void start_open(QN_PSI_FILE_LOCKER*, const char*, unsigned) {
+  file_events().push_back({"start open", 0, 0, 0});
+}
+void end_open(QN_PSI_FILE_LOCKER*, int fd) { file_events().push_back({"end open", 0, fd >= 0, 0}); }
+void start_wait(QN_PSI_FILE_LOCKER*, std::size_t count, const char*, unsigned) {
+  file_events().push_back({"start wait", 0, 0, count});
+}
+void end_wait(QN_PSI_FILE_LOCKER*, std::size_t bytes) {
+  file_events().push_back({"end wait", 0, 0, bytes});
+}
+void start_close(QN_PSI_FILE_LOCKER*, const char*, unsigned) {
+  file_events().push_back({"start close", 0, 0, 0});
+}
+void end_close(QN_PSI_FILE_LOCKER*, int result) {
+  file_events().push_back({"end close", 0, result, 0});
+}
+
+TEST(charset_registry, CharsetFilesAreReadUnderTheirFileKey) {
+  expect_in_child([] {
+    QN_PSI_FILE_SERVICE table = *psi_file_service;
+    table.register_keys = &register_files;
+    table.name_locker = &name_locker;
+    table.descriptor_locker = &descriptor_locker;
+    table.start_open_wait = &start_open;
+    table.end_open_wait_and_bind = &end_open;
+    table.start_wait = &start_wait;
+    table.end_wait = &end_wait;
+    table.start_close_wait = &start_close;
+    table.end_close_wait = &end_close;
+    set_psi_file_service(&table);
+    qn_init_qnsys_psi_keys();
+    ASSERT_NE(key_file_charset, 0u);
+
+    Temp_dir directory;
+    const std::string index = kIndex;
+    directory.write("Index.xml", index);
+    use_charsets_dir(directory.path());
+    ASSERT_EQ(get_collation_number("dict_ci"), 1310u);
+
+    const std::vector<File_event> expected = {
+        {"name", key_file_charset, QN_PSI_FILE_OPEN, 0},
+        {"start open", 0, 0, 0},
+        {"end open", 0, 1, 0},
+        {"descriptor", 0, QN_PSI_FILE_READ, 0},
+        {"start wait", 0, 0, index.size()},
+        {"end wait", 0, 0, index.size()},
+        {"descriptor", 0, QN_PSI_FILE_CLOSE, 0},
+        {"start close", 0, 0, 0},
+        {"end close", 0, 0, 0},
+    };
+    ASSERT_EQ(file_events().size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      SCOPED_TRACE(expected[i].what);
+      EXPECT_EQ(file_events()[i].what, expected[i].what);
+      EXPECT_EQ(file_events()[i].key, expected[i].key);
+      EXPECT_EQ(file_events()[i].operation, expected[i].operation);
+      EXPECT_EQ(file_events()[i].bytes, expected[i].bytes);
+    }
   });
 }
 
