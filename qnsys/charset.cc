@@ -133,7 +133,7 @@ void close_charset_file(int fd) {
 void Qnsys_charset_loader::report(loglevel level, unsigned code, ...) {
   va_list arguments;
   va_start(arguments, code);
-  qn_charset_error_reporter(level, code, arguments);
+  if (qn_charset_error_reporter != nullptr) qn_charset_error_reporter(level, code, arguments);
   va_end(arguments);
 }
 

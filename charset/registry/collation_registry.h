@@ -59,9 +59,6 @@ class CollationRegistry {
   // Calls fn for every record of the name map. fn must not call back into the registry.
   void for_each_record(const std::function<void(CHARSET_INFO*)>& fn) const;
 
-  [[nodiscard]] QN_CHARSET_LOADER* loader() const { return loader_; }
-  [[nodiscard]] const std::string& directory() const { return directory_; }
-
  private:
   struct Text_hash {
     using is_transparent = void;
