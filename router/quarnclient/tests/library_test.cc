@@ -12,14 +12,10 @@
 #include <thread>
 
 #include "qn_numbers.h"
+#include "qn_thread.h"
 
 #include "quarnclient/quarn.h"
 #include "quarnclient/quarn_session.h"
-
-// SHIM: the thread runtime of libquarn_deps is not in the tree yet. Its naming function is
-// declared here, weak, so that the test binds to that library's symbol once it exists and
-// is skipped until then; replace this with its header when it arrives.
-extern "C" void qn_thread_self_setname(const char* name) __attribute__((weak));
 
 extern "C" size_t dbclient_c_sizeof_quarn_time(void);
 extern "C" int dbclient_c_open_and_count(const char* sql);
@@ -77,7 +73,6 @@ TEST(dbclient_library, UsersResolveTheDepsFunctionsThroughIt) {
 }
 
 TEST(dbclient_library, ThreadNamingResolvesThroughIt) {
-  if (!qn_thread_self_setname) GTEST_SKIP() << "libquarn_deps has no qn_thread_self_setname yet";
   std::string seen;
   std::jthread named([&seen] {
     qn_thread_self_setname("Jit-CtxDispose");

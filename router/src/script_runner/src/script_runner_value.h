@@ -139,6 +139,13 @@ class Value final {
   std::string& append_repr(std::string& out) const;
   [[nodiscard]] std::string json(bool pretty = false) const;
 
+  // Reads one value from its literal text: relaxed JSON with single or double quoted
+  // strings and backslash escapes, keywords in any letter case (undefined included) and
+  // trailing commas. Throws Parser_error for malformed text or nesting deeper than 1000
+  // arrays and maps, and std::out_of_range for a Float beyond the double range. Does not
+  // depend on the process locale.
+  [[nodiscard]] static Value parse(std::string_view text);
+
   // Crosses Bool, Integer, UInteger and Float as documented; objects are never equal.
   [[nodiscard]] bool operator==(const Value& other) const;
 

@@ -325,16 +325,9 @@ TEST(shcore_value, AsString) {
                     "Invalid typecast: String expected, but value is Null");
 }
 
-// A C++ locale that writes and reads numbers with a decimal comma.
-struct Comma_numpunct : std::numpunct<char> {
-  char do_decimal_point() const override { return ','; }
-  char do_thousands_sep() const override { return '.'; }
-  std::string do_grouping() const override { return "\3"; }
-};
-
 TEST(shcore_value, NumbersIgnoreTheProcessLocale) {
   const std::locale previous =
-      std::locale::global(std::locale(std::locale::classic(), new Comma_numpunct));
+      std::locale::global(std::locale(std::locale::classic(), new test::Comma_numpunct));
   EXPECT_EQ(Value(3.14159).repr(), "3.14159");
   EXPECT_EQ(Value(0.5).as_string(), "0.5");
   EXPECT_EQ(Value("1.5").as_double(), 1.5);

@@ -4,6 +4,7 @@
 #define ROUTER_SRC_SCRIPT_RUNNER_SRC_UTILS_TESTS_TEST_OBJECTS_H_
 
 #include <initializer_list>
+#include <locale>
 #include <memory>
 #include <string>
 #include <utility>
@@ -44,6 +45,13 @@ inline Value array_of(std::vector<Value> elements) {
 inline Value map_of(std::initializer_list<std::pair<const std::string, Value>> entries) {
   return Value(std::make_shared<Value::Map_type>(entries));
 }
+
+// A C++ locale that writes and reads numbers with a decimal comma.
+struct Comma_numpunct : std::numpunct<char> {
+  char do_decimal_point() const override { return ','; }
+  char do_thousands_sep() const override { return '.'; }
+  std::string do_grouping() const override { return "\3"; }
+};
 
 inline Value script_object() { return Value(std::make_shared<polyglot::Polyglot_object>()); }
 
