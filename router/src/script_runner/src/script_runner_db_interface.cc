@@ -8,6 +8,10 @@ IColumn::~IColumn() = default;
 
 IRow::~IRow() = default;
 
+IResult::~IResult() = default;
+
+ISession::~ISession() = default;
+
 std::wstring IRow::get_wstring(std::uint32_t index) const {
   return shcore::utf8_to_wide(get_string(index));
 }

@@ -1,16 +1,19 @@
-// The database interfaces through which scripts and the executor's caller read results:
-// the value type of a column, column metadata, rows and warnings.
+// The database interfaces through which scripts and the executor's caller run statements
+// and read their results: the value type of a column, column metadata, rows, warnings,
+// results and sessions.
 //
-// A database object and everything read from it is used on one thread at a time (the run
-// thread of the script that opened it).
+// A session and everything read from it is used on one thread at a time (the run thread of
+// the script that opened it); a result's stop of its pre-fetch is the one exception.
 
 #ifndef ROUTER_SRC_SCRIPT_RUNNER_SRC_SCRIPT_RUNNER_DB_INTERFACE_H_
 #define ROUTER_SRC_SCRIPT_RUNNER_SRC_SCRIPT_RUNNER_DB_INTERFACE_H_
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace script_runner::db {
 
@@ -91,6 +94,48 @@ class IRow {
   // The value of a Bit field and its number of bits.
   [[nodiscard]] virtual std::pair<std::uint64_t, int> get_bit(std::uint32_t index) const = 0;
   virtual ~IRow();
+};
+
+// The result of one statement: rows of one result set at a time, counters, warnings,
+// transaction identifiers and the statement id.
+class IResult {
+ public:
+  // The next row, valid until the next call; null at the end.
+  [[nodiscard]] virtual const IRow* fetch_one() = 0;
+  // Moves to the statement's next result set; false when there is none.
+  virtual bool next_resultset() = 0;
+  // The next warning not read yet; null when none is left.
+  [[nodiscard]] virtual std::unique_ptr<Warning> fetch_one_warning() = 0;
+  [[nodiscard]] virtual std::uint64_t get_auto_increment_value() const = 0;
+  [[nodiscard]] virtual bool has_resultset() const = 0;
+  [[nodiscard]] virtual std::uint64_t get_affected_row_count() const = 0;
+  [[nodiscard]] virtual std::uint64_t get_fetched_row_count() const = 0;
+  [[nodiscard]] virtual std::uint32_t get_warning_count() const = 0;
+  [[nodiscard]] virtual std::string get_info() const = 0;
+  [[nodiscard]] virtual const std::vector<std::string>& get_gtids() const = 0;
+  [[nodiscard]] virtual const std::vector<std::shared_ptr<IColumn>>& get_metadata() const = 0;
+  [[nodiscard]] virtual std::string get_statement_id() const = 0;
+  // Reads the remaining rows into memory, so that they outlive the next statement.
+  virtual bool buffer() = 0;
+  // Delivers the rows again from the first, where the result can.
+  virtual void rewind() = 0;
+  virtual ~IResult();
+
+  // Seconds the statement took to run; set by the session that ran it.
+  [[nodiscard]] double get_execution_time() const { return m_execution_time; }
+  void set_execution_time(double seconds) { m_execution_time = seconds; }
+
+ private:
+  double m_execution_time = 0.0;
+};
+
+class ISession {
+ public:
+  // Runs SQL and gives its result, read row by row.
+  virtual std::shared_ptr<IResult> run_sql(const std::string& sql) = 0;
+  // Discards whatever the connection still has to deliver.
+  virtual void reset() = 0;
+  virtual ~ISession();
 };
 
 }  // namespace script_runner::db
