@@ -327,29 +327,29 @@ TEST(db_column, Description) {
 }
 
 TEST(db_column, ColumnsFromCannedFieldRecords) {
-  using database_test::Field_spec;
+  using database_test::Canned_field;
   const auto client = database_test::canned(
       {
-          Field_spec{.type = QUARN_TYPE_BLOB,
-                     .flags = QUARN_BLOB_FLAG | QUARN_BINARY_FLAG,
-                     .length = 65535,
-                     .charsetnr = QUARN_CHARSET_BINARY,
-                     .name = "data"},
-          Field_spec{.type = QUARN_TYPE_VAR_STRING, .length = 40, .name = "text"},
-          Field_spec{.type = QUARN_TYPE_VAR_STRING,
-                     .flags = QUARN_ENUM_FLAG,
-                     .length = 4,
-                     .name = "choice"},
-          Field_spec{.type = QUARN_TYPE_VARCHAR,
-                     .flags = QUARN_NOT_NULL_FLAG | 0x40000,
-                     .length = 7,
-                     .name = "odd",
-                     .decimals = 3},
-          Field_spec{.type = QUARN_TYPE_LONGLONG,
-                     .flags = QUARN_UNSIGNED_FLAG | QUARN_ZEROFILL_FLAG | QUARN_NUM_FLAG,
-                     .length = 20,
-                     .charsetnr = QUARN_CHARSET_BINARY,
-                     .name = "n"},
+          Canned_field{.type = QUARN_TYPE_BLOB,
+                       .flags = QUARN_BLOB_FLAG | QUARN_BINARY_FLAG,
+                       .length = 65535,
+                       .charsetnr = QUARN_CHARSET_BINARY,
+                       .name = "data"},
+          Canned_field{.type = QUARN_TYPE_VAR_STRING, .length = 40, .name = "text"},
+          Canned_field{.type = QUARN_TYPE_VAR_STRING,
+                       .flags = QUARN_ENUM_FLAG,
+                       .length = 4,
+                       .name = "choice"},
+          Canned_field{.type = QUARN_TYPE_VARCHAR,
+                       .flags = QUARN_NOT_NULL_FLAG | 0x40000,
+                       .length = 7,
+                       .name = "odd",
+                       .decimals = 3},
+          Canned_field{.type = QUARN_TYPE_LONGLONG,
+                       .flags = QUARN_UNSIGNED_FLAG | QUARN_ZEROFILL_FLAG | QUARN_NUM_FLAG,
+                       .length = 20,
+                       .charsetnr = QUARN_CHARSET_BINARY,
+                       .name = "n"},
       },
       {});
   const auto result = database_test::result_over(client);

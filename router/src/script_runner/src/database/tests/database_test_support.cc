@@ -26,17 +26,17 @@ void run(QUARN* conn, std::string_view sql) {
   } while (status == 0);
 }
 
-std::shared_ptr<QUARN_RES> canned(const std::vector<Field_spec>& fields,
+std::shared_ptr<QUARN_RES> canned(const std::vector<Canned_field>& fields,
                                   const std::vector<std::optional<std::string>>& values) {
   std::vector<QUARN_FIELD> records;
-  for (const Field_spec& spec : fields) {
+  for (const Canned_field& shape : fields) {
     QUARN_FIELD field{};
-    field.name = const_cast<char*>(spec.name.c_str());
-    field.type = spec.type;
-    field.flags = spec.flags;
-    field.length = spec.length;
-    field.charsetnr = spec.charsetnr;
-    field.decimals = spec.decimals;
+    field.name = const_cast<char*>(shape.name.c_str());
+    field.type = shape.type;
+    field.flags = shape.flags;
+    field.length = shape.length;
+    field.charsetnr = shape.charsetnr;
+    field.decimals = shape.decimals;
     records.push_back(field);
   }
   std::vector<const char*> texts;

@@ -30,7 +30,7 @@ std::string error_of(QUARN* conn);
 void run(QUARN* conn, std::string_view sql);
 
 // The shape of one canned field.
-struct Field_spec {
+struct Canned_field {
   enum_field_types type = QUARN_TYPE_VAR_STRING;
   std::uint32_t flags = 0;
   unsigned long length = 0;
@@ -41,7 +41,7 @@ struct Field_spec {
 
 // A stored client result with the given fields and rows (texts row after row, a missing
 // one for SQL NULL), freed with its last owner.
-std::shared_ptr<QUARN_RES> canned(const std::vector<Field_spec>& fields,
+std::shared_ptr<QUARN_RES> canned(const std::vector<Canned_field>& fields,
                                   const std::vector<std::optional<std::string>>& values);
 
 // The stored result of one statement.

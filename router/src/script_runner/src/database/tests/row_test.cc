@@ -19,7 +19,7 @@
 
 namespace {
 
-using database_test::Field_spec;
+using database_test::Canned_field;
 using script_runner::db::IRow;
 using shcore::polyglot::database::bad_field;
 using shcore::polyglot::database::DbResult;
@@ -84,13 +84,13 @@ std::string outcome(const std::function<std::string()>& read) {
 // One field, either canned (exact field record and text) or from a table of the database
 // (declared type and SQL literal).
 struct Source {
-  std::optional<Field_spec> field = std::nullopt;
+  std::optional<Canned_field> field = std::nullopt;
   std::optional<std::string> text = std::nullopt;
   const char* declared = nullptr;
   const char* literal = nullptr;
 };
 
-Source canned(Field_spec field, std::optional<std::string> text) {
+Source canned(Canned_field field, std::optional<std::string> text) {
   return {.field = std::move(field), .text = std::move(text)};
 }
 
@@ -110,16 +110,16 @@ struct Case {
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 constexpr std::uint32_t k_unsigned = QUARN_UNSIGNED_FLAG;
-const Field_spec k_int{.type = QUARN_TYPE_LONG, .length = 11, .charsetnr = QUARN_CHARSET_BINARY};
-const Field_spec k_ubigint{.type = QUARN_TYPE_LONGLONG,
-                           .flags = k_unsigned,
-                           .length = 20,
-                           .charsetnr = QUARN_CHARSET_BINARY};
-const Field_spec k_bigint{.type = QUARN_TYPE_LONGLONG, .length = 20, .charsetnr = 63};
-const Field_spec k_decimal{.type = QUARN_TYPE_NEWDECIMAL, .length = 7, .charsetnr = 63};
-const Field_spec k_float{.type = QUARN_TYPE_FLOAT, .length = 12, .charsetnr = 63};
-const Field_spec k_double{.type = QUARN_TYPE_DOUBLE, .length = 22, .charsetnr = 63};
-const Field_spec k_varchar{.type = QUARN_TYPE_VAR_STRING, .length = 40};
+const Canned_field k_int{.type = QUARN_TYPE_LONG, .length = 11, .charsetnr = QUARN_CHARSET_BINARY};
+const Canned_field k_ubigint{.type = QUARN_TYPE_LONGLONG,
+                             .flags = k_unsigned,
+                             .length = 20,
+                             .charsetnr = QUARN_CHARSET_BINARY};
+const Canned_field k_bigint{.type = QUARN_TYPE_LONGLONG, .length = 20, .charsetnr = 63};
+const Canned_field k_decimal{.type = QUARN_TYPE_NEWDECIMAL, .length = 7, .charsetnr = 63};
+const Canned_field k_float{.type = QUARN_TYPE_FLOAT, .length = 12, .charsetnr = 63};
+const Canned_field k_double{.type = QUARN_TYPE_DOUBLE, .length = 22, .charsetnr = 63};
+const Canned_field k_varchar{.type = QUARN_TYPE_VAR_STRING, .length = 40};
 
 class db_row : public ::testing::TestWithParam<Case> {
  protected:
@@ -254,13 +254,14 @@ INSTANTIATE_TEST_SUITE_P(
 class db_row_views : public ::testing::Test {
  protected:
   db_row_views() {
-    client_ = database_test::canned({Field_spec{.type = QUARN_TYPE_LONG, .length = 11, .name = "a"},
-                                     Field_spec{.type = QUARN_TYPE_BLOB,
-                                                .flags = QUARN_BLOB_FLAG | QUARN_BINARY_FLAG,
-                                                .length = 65535,
-                                                .charsetnr = QUARN_CHARSET_BINARY,
-                                                .name = "b"}},
-                                    {"1", std::string("a\0b", 3)});
+    client_ =
+        database_test::canned({Canned_field{.type = QUARN_TYPE_LONG, .length = 11, .name = "a"},
+                               Canned_field{.type = QUARN_TYPE_BLOB,
+                                            .flags = QUARN_BLOB_FLAG | QUARN_BINARY_FLAG,
+                                            .length = 65535,
+                                            .charsetnr = QUARN_CHARSET_BINARY,
+                                            .name = "b"}},
+                              {"1", std::string("a\0b", 3)});
     result_ = database_test::result_over(client_);
     texts_ = quarn_fetch_row(client_.get());
     lengths_ = quarn_fetch_lengths(client_.get());
