@@ -1,6 +1,7 @@
 #include "desktop/core/shell_launcher.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
@@ -227,6 +228,33 @@ TEST_F(desktop_launch, QuitDuringLaunchStopsTheChild) {
   if (fs::exists(fake_file("invocation.json"))) {
     EXPECT_TRUE(marker_appears("terminated"));
   }
+}
+
+// The quit sequence asks the backend to terminate and the program then ends at once: the
+// signal must be on its way when terminate() returns.
+TEST(desktop_launch_exit, TerminateRightBeforeTheProcessEnds) {
+  const testing::Shared_home home;
+  const fs::path resources = home.home() / "share" / "quarn-shell-craftdeck";
+  const fs::path fake = home.home() / ".quarnsh-cd" / "fake";
+  if (!fs::exists(resources)) {
+    fs::create_directories(resources / "shell" / "bin");
+    fs::create_symlink(FAKE_QUARNSH, resources / "shell" / "bin" / "quarnsh");
+    testing::write_file(fake / "mode.json", R"({"never_listen": true, "lifetime": 60})");
+  }
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        Gsubprocess_spawner spawner;
+        Glib_main_dispatcher main_thread;
+        Shell_launcher launcher(spawner, main_thread,
+                                Shell_launcher::Options{.resource_directory = resources.string()});
+        launcher.launchShell(false, "9F1E27CA-4B30-4DD8-A6C5-7E20B19D04FA", [](Launch_result) {});
+        if (!wait_until([&] { return fs::exists(fake / "invocation.json"); }, 20s)) ::_exit(3);
+        launcher.terminate();
+        ::_exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_TRUE(wait_until([&] { return fs::exists(fake / "terminated"); }, 20s));
 }
 
 }  // namespace
