@@ -108,7 +108,8 @@ TEST_F(desktop_launch, ListenAfterTwoSeconds) {
   // "exec" made the backend the launched process itself.
   EXPECT_EQ(launcher.backend_pid(), invocation["pid"].GetInt());
 
-  // The line printed after listening was read but not logged.
+  // A line printed after the wait ended is read but not logged.
+  testing::write_file(fake_file("print-after"), "");
   ASSERT_TRUE(marker_appears("after-printed"));
   ASSERT_TRUE(launcher.wait_for_output_end(20s));
   const std::string log = log_text();
