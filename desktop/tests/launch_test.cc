@@ -215,19 +215,27 @@ TEST_F(desktop_launch, SpawnFailureNamesTheCause) {
 
 TEST_F(desktop_launch, QuitDuringLaunchStopsTheChild) {
   write_mode(R"({"never_listen": true})");
-  {
-    Shell_launcher launcher(spawner_, main_thread_, options());
+  // Quit at once (the child may not be started yet), and while the launcher waits for it.
+  for (const bool child_started : {false, true}) {
+    fs::remove(fake_file("invocation.json"));
+    fs::remove(fake_file("terminated"));
     bool delivered = false;
-    launcher.launchShell(false, token_, [&](Launch_result) { delivered = true; });
-    launcher.terminate();
-    ASSERT_TRUE(wait_until([&] { return !launcher.is_running(); }, 20s));
-    static_cast<void>(run_main_loop_until([] { return false; }, 200ms));
-    EXPECT_FALSE(delivered);
-  }
-  // Spawned before or after the stop: a child that got as far as recording its start
-  // was told to terminate.
-  if (fs::exists(fake_file("invocation.json"))) {
-    EXPECT_TRUE(marker_appears("terminated"));
+    {
+      Shell_launcher launcher(spawner_, main_thread_, options());
+      launcher.launchShell(false, token_, [&](Launch_result) { delivered = true; });
+      if (child_started) {
+        ASSERT_TRUE(marker_appears("invocation.json"));
+      }
+      launcher.terminate();
+      ASSERT_TRUE(wait_until([&] { return !launcher.is_running(); }, 20s));
+    }
+    // A completion queued before the launcher was gone runs in this one pass.
+    static_cast<void>(run_main_loop_until([] { return false; }, 0ms));
+    EXPECT_FALSE(delivered) << child_started;
+    // A child that got as far as recording its start was told to terminate.
+    if (fs::exists(fake_file("invocation.json"))) {
+      EXPECT_TRUE(marker_appears("terminated")) << child_started;
+    }
   }
 }
 
