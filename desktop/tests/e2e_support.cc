@@ -93,6 +93,10 @@ bool Child::running() {
   return false;
 }
 
+void Child::send_signal(int signal) {
+  if (running()) ::kill(pid_, signal);
+}
+
 std::optional<int> Child::wait_for_exit(std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (running() && std::chrono::steady_clock::now() < deadline) {

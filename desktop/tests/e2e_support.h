@@ -39,6 +39,7 @@ class Child {
   // The exit status, or nothing when the child still ran after `timeout` (or was killed).
   [[nodiscard]] std::optional<int> wait_for_exit(std::chrono::milliseconds timeout);
   [[nodiscard]] bool running();
+  void send_signal(int signal);
 
  private:
   pid_t pid_ = -1;
