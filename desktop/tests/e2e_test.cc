@@ -253,6 +253,22 @@ TEST_F(desktop_e2e, FailedLoadIsLoggedAndTheProgramGoesOn) {
   EXPECT_TRUE(read_ini(defaults_file()).contains("windowFrame.width"));
 }
 
+TEST_F(desktop_e2e, DebugModeWithoutTokenSettingIsFatal) {
+  // Alt held at start chooses debug mode; its token setting is missing.
+  const fs::path ready = home() / "alt-down";
+  const testing::Held_alt_key alt(x_server_.display(), ready.string());
+  ASSERT_TRUE(appears(ready));
+  const std::unique_ptr<testing::Child> program = start();
+  EXPECT_EQ(program->wait_for_exit(kExitTimeout), 1) << log_text();
+  const std::vector<rapidjson::Document> alerts = json_lines(alert_file());
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(
+      text_of(alerts[0], "message"),
+      "Debug mode needs a UUID in the \"debugToken\" setting of " + defaults_file().string() + ".");
+  // No backend was started.
+  EXPECT_FALSE(fs::exists(fake_file("invocation.json")));
+}
+
 TEST_F(desktop_e2e, ArgumentWithoutValueExits255) {
   const std::unique_ptr<testing::Child> program = start({"--migrate"});
   EXPECT_EQ(program->wait_for_exit(kExitTimeout), 255);
