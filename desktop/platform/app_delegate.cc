@@ -301,6 +301,9 @@ void AppDelegate::applicationDidFinishLaunching() {
     const std::shared_ptr<AppDelegate*> self = weak.lock();
     if (!self || *self == nullptr) return;
     AppDelegate& app = **self;
+    // A result queued just before the window closed: neither a load nor an alert may follow
+    // the quit sequence.
+    if (app.terminated_) return;
     if (const auto* port = std::get_if<std::uint16_t>(&result)) {
       const std::optional<Url> link =
           parse_url(page_url_for_backend(*port, token, app.isMigrationAssistant_));
