@@ -13,6 +13,7 @@
 #include "router/harness/tests/test_support.h"
 #include "router/src/resolver_memo/src/tests/fake_lookup_backend.h"
 #include "router/src/rest_api/http_auth.h"
+#include "router/src/rest_api/rest_api_component.h"
 #include "router/src/rest_api/tests/curl_client.h"
 #include "router/src/rest_resolver_memo/src/rest_resolver_memo_entries.h"
 #include "router/src/rest_resolver_memo/src/rest_resolver_memo_spec.h"
@@ -203,6 +204,44 @@ TEST(rest_resolver_memo, KeptFragmentIsWithdrawnOnce) {
   env.request_stop();
   own.join();
   EXPECT_EQ(router.get("/resolver_memo/config").status, 404);
+  EXPECT_EQ(spec_of(router.get("/swagger.json").body),
+            R"({"tags":[],"paths":{},"definitions":{}})");
+  int withdrawn = 0;
+  for (const auto& record : capture.records()) {
+    if (record.message == "OpenAPI processor withdrawn") ++withdrawn;
+  }
+  EXPECT_EQ(withdrawn, 1);
+}
+
+// Answers 418 to everything it is given.
+class Teapot : public BaseRestApiHandler {
+ public:
+  bool try_handle_request(HttpRequest& request, const std::string& /*base_path*/,
+                          const std::vector<std::string>& /*path_matches*/) override {
+    request.send_reply(418);
+    return true;
+  }
+};
+
+TEST(rest_resolver_memo, FailedRegistrationUndoesTheOthersAndWithdrawsTheKeptFragment) {
+  LogCapture capture;
+  Router router("");
+  const Config config = Config::from_text(
+      config_text(router.passwords().string(), "[rest_resolver_memo]\nrequire_realm=r1\n"));
+  const AppInfo info{.config = &config};
+  PluginFuncEnv env(&info);
+  plugin.init(&env);
+  ASSERT_FALSE(env.error().has_value());
+  // Another plugin holds the entries path: the second registration fails.
+  auto& component = RestApiComponent::get_instance();
+  component.add_path("^/resolver_memo/entries/?$", std::make_unique<Teapot>());
+  EXPECT_THROW(plugin.start(&env), std::invalid_argument);
+  EXPECT_FALSE(env.is_ready());
+
+  router.start();
+  EXPECT_EQ(router.get("/resolver_memo/status").status, 404);
+  EXPECT_EQ(router.get("/resolver_memo/config").status, 404);
+  EXPECT_EQ(router.get("/resolver_memo/entries").status, 418);
   EXPECT_EQ(spec_of(router.get("/swagger.json").body),
             R"({"tags":[],"paths":{},"definitions":{}})");
   int withdrawn = 0;
