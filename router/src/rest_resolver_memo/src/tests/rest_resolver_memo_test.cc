@@ -121,6 +121,30 @@ class Router {
   int port_ = 0;
 };
 
+// rest_resolver_memo run by the test itself (init done), beside a router that has no
+// [rest_resolver_memo] section.
+struct OwnPlugin {
+  explicit OwnPlugin(const Router& router)
+      : config(Config::from_text(
+            config_text(router.passwords().string(), "[rest_resolver_memo]\nrequire_realm=r1\n"))),
+        info{.config = &config},
+        env(&info) {
+    plugin.init(&env);
+  }
+  const Config config;
+  const AppInfo info;
+  PluginFuncEnv env;
+};
+
+// How often rest_api withdrew a kept OpenAPI function.
+int withdrawals(const LogCapture& capture) {
+  int count = 0;
+  for (const auto& record : capture.records()) {
+    if (record.message == "OpenAPI processor withdrawn") ++count;
+  }
+  return count;
+}
+
 TEST(rest_resolver_memo, ResourcesGiveTheExactTexts) {
   ManualClock clock;
   FakeLookupBackend backend;
@@ -180,37 +204,28 @@ TEST(rest_resolver_memo, StoppingThePluginAloneRemovesItsPaths) {
   }
   // The fragment was applied at once, so it is not withdrawn.
   EXPECT_EQ(spec_of(router.get("/swagger.json").body), kFragment);
-  for (const auto& record : capture.records()) {
-    EXPECT_NE(record.message, "OpenAPI processor withdrawn");
-  }
+  EXPECT_EQ(withdrawals(capture), 0);
 }
 
 TEST(rest_resolver_memo, KeptFragmentIsWithdrawnOnce) {
   LogCapture capture;
   Router router("");  // the test runs rest_resolver_memo itself
-  const Config config = Config::from_text(
-      config_text(router.passwords().string(), "[rest_resolver_memo]\nrequire_realm=r1\n"));
-  const AppInfo info{.config = &config};
-  PluginFuncEnv env(&info);
-  plugin.init(&env);
-  ASSERT_FALSE(env.error().has_value());
+  OwnPlugin own(router);
+  ASSERT_FALSE(own.env.error().has_value());
+  PluginFuncEnv& env = own.env;
   // Started before rest_api has built its document: the fragment is kept.
-  std::jthread own([&env] { plugin.start(&env); });
+  std::jthread running([&env] { plugin.start(&env); });
   ASSERT_TRUE(env.wait_until_ready_or_finished());
   router.start();
   EXPECT_EQ(spec_of(router.get("/swagger.json").body), kFragment);
   EXPECT_EQ(router.get("/resolver_memo/config").status, 200);
 
   env.request_stop();
-  own.join();
+  running.join();
   EXPECT_EQ(router.get("/resolver_memo/config").status, 404);
   EXPECT_EQ(spec_of(router.get("/swagger.json").body),
             R"({"tags":[],"paths":{},"definitions":{}})");
-  int withdrawn = 0;
-  for (const auto& record : capture.records()) {
-    if (record.message == "OpenAPI processor withdrawn") ++withdrawn;
-  }
-  EXPECT_EQ(withdrawn, 1);
+  EXPECT_EQ(withdrawals(capture), 1);
 }
 
 // Answers 418 to everything it is given.
@@ -226,12 +241,9 @@ class Teapot : public BaseRestApiHandler {
 TEST(rest_resolver_memo, FailedRegistrationUndoesTheOthersAndWithdrawsTheKeptFragment) {
   LogCapture capture;
   Router router("");
-  const Config config = Config::from_text(
-      config_text(router.passwords().string(), "[rest_resolver_memo]\nrequire_realm=r1\n"));
-  const AppInfo info{.config = &config};
-  PluginFuncEnv env(&info);
-  plugin.init(&env);
-  ASSERT_FALSE(env.error().has_value());
+  OwnPlugin own(router);
+  ASSERT_FALSE(own.env.error().has_value());
+  PluginFuncEnv& env = own.env;
   // Another plugin holds the entries path: the second registration fails.
   auto& component = RestApiComponent::get_instance();
   component.add_path("^/resolver_memo/entries/?$", std::make_unique<Teapot>());
@@ -244,11 +256,7 @@ TEST(rest_resolver_memo, FailedRegistrationUndoesTheOthersAndWithdrawsTheKeptFra
   EXPECT_EQ(router.get("/resolver_memo/entries").status, 418);
   EXPECT_EQ(spec_of(router.get("/swagger.json").body),
             R"({"tags":[],"paths":{},"definitions":{}})");
-  int withdrawn = 0;
-  for (const auto& record : capture.records()) {
-    if (record.message == "OpenAPI processor withdrawn") ++withdrawn;
-  }
-  EXPECT_EQ(withdrawn, 1);
+  EXPECT_EQ(withdrawals(capture), 1);
 }
 
 TEST(rest_resolver_memo, EmptyRealmServesWithoutAuthenticationAndWarns) {
