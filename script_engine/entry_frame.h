@@ -26,16 +26,29 @@ enum class Reset {
   kNone,   // the implementation resets itself, or never
 };
 
-// Counts the thread's calls in progress, which teardown and detach look at.
+// Counts the thread's calls in progress, which teardown and detach look at, and makes the
+// thread the OS thread's current one: native callbacks of scripts that the call runs receive
+// it.
 class CallInProgress {
  public:
-  explicit CallInProgress(IsolateThread& thread) : thread_(thread) { thread_.enter_call(); }
+  explicit CallInProgress(IsolateThread& thread) : thread_(thread), previous_(current_) {
+    thread_.enter_call();
+    current_ = &thread;
+  }
   CallInProgress(const CallInProgress&) = delete;
   CallInProgress& operator=(const CallInProgress&) = delete;
-  ~CallInProgress() { thread_.leave_call(); }
+  ~CallInProgress() {
+    current_ = previous_;
+    thread_.leave_call();
+  }
+
+  // The thread of the OS thread's innermost call in progress, or null.
+  [[nodiscard]] static IsolateThread* current() { return current_; }
 
  private:
   IsolateThread& thread_;
+  IsolateThread* previous_;
+  static inline thread_local IsolateThread* current_ = nullptr;
 };
 
 [[nodiscard]] inline IsolateThread& entered_thread(poly_thread thread) {

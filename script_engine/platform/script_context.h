@@ -13,6 +13,7 @@
 
 #include "script_engine/platform/heap_options.h"
 #include "script_engine/platform/module_file_system.h"
+#include "script_engine/platform/native_object.h"
 #include "script_engine/platform/output_handler_stream.h"
 #include "script_engine/platform/script_value.h"
 
@@ -69,6 +70,9 @@ class ScriptContext : public std::enable_shared_from_this<ScriptContext> {
       const std::vector<const ScriptValue*>& elements);
   // An empty object without prototype, used as a string-keyed map.
   [[nodiscard]] std::shared_ptr<ScriptValue> make_object();
+  // A function that runs `function` when called; it cannot be used as a constructor.
+  [[nodiscard]] std::shared_ptr<ScriptValue> make_function(
+      std::shared_ptr<NativeFunction> function);
   // A host byte buffer holding a copy of `bytes`, its position at its end.
   [[nodiscard]] std::shared_ptr<ScriptValue> make_byte_buffer(std::string_view bytes);
 

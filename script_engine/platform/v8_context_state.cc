@@ -61,7 +61,9 @@ void describe(const ContextEntry& entry, v8::Local<v8::Value> thrown,
               v8::Local<v8::Message> message, ScriptException& exception) {
   v8::Isolate* isolate = entry.isolate();
   v8::Local<v8::Context> context = entry.context();
-  exception.message = display_text(context, thrown);
+  std::optional<std::string> host_message = host_error_message(context, thrown);
+  exception.host = host_message.has_value();
+  exception.message = exception.host ? *host_message : display_text(context, thrown);
 
   v8::Local<v8::StackTrace> trace = v8::Exception::GetStackTrace(thrown);
   if (trace.IsEmpty() && !message.IsEmpty()) trace = message->GetStackTrace();
@@ -82,7 +84,25 @@ void describe(const ContextEntry& entry, v8::Local<v8::Value> thrown,
     if (message->GetSourceLine(context).ToLocal(&line)) location.source_line = utf8(isolate, line);
     exception.location = std::move(location);
   }
-  exception.guest_object = make_value(entry, thrown);
+  if (!exception.host) exception.guest_object = make_value(entry, thrown);
+}
+
+// A syntax error's message names where the code failed, and shows the line with a caret
+// under the failing column: "SyntaxError: <source>:<line>:<column> <text>".
+void locate_syntax_error(ScriptException& exception) {
+  constexpr std::string_view kPrefix = "SyntaxError: ";
+  if (!exception.location || !exception.message || !exception.message->starts_with(kPrefix)) {
+    return;
+  }
+  const SourceLocation& location = *exception.location;
+  std::string text = std::string(kPrefix) + location.source + ":" + std::to_string(location.line) +
+                     ":" + std::to_string(location.column) + " " +
+                     exception.message->substr(kPrefix.size());
+  if (!location.source_line.empty()) {
+    text += "\n" + location.source_line + "\n" +
+            std::string(static_cast<size_t>(std::max(location.column - 1, 0)), ' ') + "^";
+  }
+  exception.message = std::move(text);
 }
 
 [[noreturn]] void raise(std::shared_ptr<ScriptException> exception) {
@@ -169,6 +189,7 @@ void ContextState::dispose() {
   {
     v8::Locker locker(instance);
     v8::Isolate::Scope isolate_scope(instance);
+    release_native_objects(instance);
     std::vector<ValueCell*> released;
     {
       std::lock_guard lock(mutex);
@@ -300,6 +321,7 @@ void throw_caught(const ContextEntry& entry, const v8::TryCatch& try_catch, bool
   } else {
     describe(entry, try_catch.Exception(), try_catch.Message(), *exception);
     exception->syntax_error = syntax_error;
+    if (syntax_error) locate_syntax_error(*exception);
   }
   raise(std::move(exception));
 }

@@ -15,8 +15,10 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include "script_engine/platform/native_object.h"
 #include "script_engine/platform/script_context.h"
 #include "script_engine/platform/script_exception.h"
 #include "script_engine/platform/v8_runtime.h"
@@ -29,6 +31,19 @@ struct ValueCell {
   v8::Global<v8::Value> global;
   ValueCell* previous = nullptr;
   ValueCell* next = nullptr;
+  // Set when the engine instance goes: the native object the value wrapped lives on while
+  // the value's handles do.
+  std::shared_ptr<NativeObject> native;
+};
+
+class ContextState;
+
+// Links a native object to the script object that wraps it. The wrapper is held weakly: once
+// a collection finds it unreachable the holder and its reference to the object go.
+struct NativeHolder {
+  ContextState* state;
+  std::shared_ptr<NativeObject> object;
+  v8::Global<v8::Object> wrapper;
 };
 
 // A module of the context's module map.
@@ -84,9 +99,13 @@ class ContextState {
   v8::Global<v8::Object> polyglot_bindings;
   std::unordered_map<std::string, std::unique_ptr<ModuleRecord>> modules;  // by path
   std::vector<std::unique_ptr<ModuleRecord>> anonymous_modules;            // being evaluated
+  std::unordered_set<NativeHolder*> native_holders;
 
  private:
   void unlink(ValueCell* cell);  // requires mutex
+  // Hands the native objects of live values to their cells and drops the holders; requires
+  // the V8 lock.
+  void release_native_objects(v8::Isolate* instance);
 
   ValueCell live_;  // sentinel of the list of live cells
 };
@@ -158,6 +177,29 @@ auto in_value_context(const ScriptValue& value, Operation&& operation) {
 // Makes `new ArrayBuffer(hostBuffer)` give the buffer's bytes: stock V8 reads the argument as
 // a length and would make an empty array buffer. False when the setup was stopped.
 [[nodiscard]] bool install_array_buffer_bridge(v8::Local<v8::Context> context);
+
+// Native objects. adopt_native makes the holder of `object` (the context releases it with its
+// engine instance at the latest), wrap_native makes `wrapper` its script object, and
+// native_of gives the native object a value wraps, or null.
+[[nodiscard]] NativeHolder* adopt_native(const ContextEntry& entry,
+                                         std::shared_ptr<NativeObject> object);
+void wrap_native(const ContextEntry& entry, NativeHolder* holder, v8::Local<v8::Object> wrapper);
+[[nodiscard]] std::shared_ptr<NativeObject> native_of(v8::Local<v8::Context> context,
+                                                      v8::Local<v8::Value> value);
+
+// A script Error made on the host side, which the exception functions report as a host
+// exception with the bare `message`.
+[[nodiscard]] v8::Local<v8::Value> new_host_error(v8::Isolate* isolate, std::string_view message);
+// The message of a host error, or nullopt for any other value.
+[[nodiscard]] std::optional<std::string> host_error_message(v8::Local<v8::Context> context,
+                                                            v8::Local<v8::Value> value);
+// Whether the value is an exception object: a script error or a host error.
+[[nodiscard]] bool is_exception_object(v8::Local<v8::Context> context, v8::Local<v8::Value> value);
+
+// Inside a catch block of a function that V8 calls: raises the failure being handled
+// (HostException, ThrownValue, Failure, any std::exception) as the script's error. Nothing is
+// raised while the script is being stopped.
+void throw_current_into_script(const ContextEntry& entry) noexcept;
 
 // Module support, registered on every engine instance.
 v8::MaybeLocal<v8::Promise> import_module_dynamically(v8::Local<v8::Context> context,
