@@ -31,24 +31,21 @@ enum class Reset {
 // it.
 class CallInProgress {
  public:
-  explicit CallInProgress(IsolateThread& thread) : thread_(thread), previous_(current_) {
+  explicit CallInProgress(IsolateThread& thread)
+      : thread_(thread), previous_(IsolateThread::current()) {
     thread_.enter_call();
-    current_ = &thread;
+    IsolateThread::set_current(&thread);
   }
   CallInProgress(const CallInProgress&) = delete;
   CallInProgress& operator=(const CallInProgress&) = delete;
   ~CallInProgress() {
-    current_ = previous_;
+    IsolateThread::set_current(previous_);
     thread_.leave_call();
   }
-
-  // The thread of the OS thread's innermost call in progress, or null.
-  [[nodiscard]] static IsolateThread* current() { return current_; }
 
  private:
   IsolateThread& thread_;
   IsolateThread* previous_;
-  static inline thread_local IsolateThread* current_ = nullptr;
 };
 
 [[nodiscard]] inline IsolateThread& entered_thread(poly_thread thread) {

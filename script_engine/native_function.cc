@@ -1,11 +1,9 @@
 #include "script_engine/native_function.h"
 
-#include "script_engine/entry_frame.h"
-
 namespace scriptrunner {
 
 IsolateThread& calling_thread() {
-  IsolateThread* thread = CallInProgress::current();
+  IsolateThread* thread = IsolateThread::current();
   if (thread == nullptr) {
     fail(FailureKind::kIllegalState, "Native code can run only on a thread of the isolate.");
   }

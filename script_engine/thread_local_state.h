@@ -49,6 +49,11 @@ class ThreadLocalState : public platform::ThreadLocalSlot {
     return callback_exception_;
   }
 
+  // recurringCallbackInfoHandle: the global handle of the recurring callback's information,
+  // 0 when the thread has none.
+  [[nodiscard]] int64_t recurring_callback_info() const { return recurring_callback_info_; }
+  void set_recurring_callback_info(int64_t handle) { recurring_callback_info_ = handle; }
+
  private:
   void free_error_record();
 
@@ -58,6 +63,7 @@ class ThreadLocalState : public platform::ThreadLocalSlot {
   ObjectRef polyglot_exception_;
   poly_status last_error_code_ = poly_ok;
   std::optional<CallbackException> callback_exception_;
+  int64_t recurring_callback_info_ = 0;
 };
 
 // The thread's state, made when missing (getHandles, resetErrorState).

@@ -141,6 +141,7 @@ void IsolateEntryPoints::detach_exiting(std::vector<std::shared_ptr<IsolateThrea
       if (!thread->attached) continue;
       thread->attached = false;
       erase(thread->isolate().threads, *thread);
+      thread->isolate().forget_thread(thread->owner());
       released.push_back(thread);
     }
     exiting.clear();
@@ -160,6 +161,7 @@ std::shared_ptr<IsolateThread> IsolateEntryPoints::find_current(const Isolate& i
 
 void IsolateEntryPoints::unlink(IsolateThread& thread) {
   thread.attached = false;
+  thread.isolate().forget_thread(thread.owner());
   erase(thread.isolate().threads, thread);
   erase(attachments.threads, thread);
 }

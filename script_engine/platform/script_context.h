@@ -15,6 +15,7 @@
 #include "script_engine/platform/module_file_system.h"
 #include "script_engine/platform/native_object.h"
 #include "script_engine/platform/output_handler_stream.h"
+#include "script_engine/platform/runtime_services.h"
 #include "script_engine/platform/script_value.h"
 
 namespace scriptrunner::platform {
@@ -30,6 +31,8 @@ struct ContextSettings {
   std::shared_ptr<ModuleFileSystem> file_system;
   // Whether host byte buffers show as values with buffer elements.
   bool buffer_access = false;
+  // The isolate's log, counters and recurring callbacks; never null.
+  std::shared_ptr<RuntimeServices> services;
 };
 
 class ScriptContext : public std::enable_shared_from_this<ScriptContext> {
@@ -87,6 +90,10 @@ class ScriptContext : public std::enable_shared_from_this<ScriptContext> {
 
   [[nodiscard]] bool is_executing() const;
   [[nodiscard]] bool is_closed() const;
+
+  // Collects garbage in the context's engine instance, if it has one: at once when no other
+  // thread runs in it, otherwise as soon as the engine can.
+  void collect_garbage();
 
   [[nodiscard]] ContextState& state() { return *state_; }
 

@@ -30,7 +30,13 @@ struct SourceLocation {
 };
 
 // Why a script stopped without an exception of its own.
-enum class Termination { kNone, kInterrupted, kCancelled, kResourceExhausted };
+enum class Termination {
+  kNone,
+  kInterrupted,
+  kCancelled,
+  kResourceExhausted,
+  kHostException,  // native code running inside the script raised an error
+};
 
 class ScriptException : public HandleObject {
  public:

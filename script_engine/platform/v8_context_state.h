@@ -91,6 +91,9 @@ class ContextState {
   int depth = 0;  // nested entries of the thread that holds the V8 lock
   std::thread::id active_thread;
   Termination termination = Termination::kNone;
+  std::string termination_message;  // for kHostException
+  // The engine instance ran out of heap: it goes once the outermost entry has left.
+  bool exhausted = false;
   std::vector<ValueCell*> pending_release;
 
   // Under the V8 lock.
@@ -100,6 +103,9 @@ class ContextState {
   std::unordered_map<std::string, std::unique_ptr<ModuleRecord>> modules;  // by path
   std::vector<std::unique_ptr<ModuleRecord>> anonymous_modules;            // being evaluated
   std::unordered_set<NativeHolder*> native_holders;
+  // What the counters were last told of this engine instance's heap.
+  int64_t reported_young_bytes = 0;
+  int64_t reported_old_bytes = 0;
 
  private:
   void unlink(ValueCell* cell);  // requires mutex
@@ -136,6 +142,7 @@ class ContextEntry {
   ContextState& state_;
   v8::Isolate* isolate_ = nullptr;
   bool outermost_ = false;
+  bool running_ = false;  // reported to the recurring callbacks
   std::optional<v8::Locker> locker_;
   std::optional<v8::Isolate::Scope> isolate_scope_;
   std::optional<v8::HandleScope> handle_scope_;
@@ -200,6 +207,15 @@ void wrap_native(const ContextEntry& entry, NativeHolder* holder, v8::Local<v8::
 // (HostException, ThrownValue, Failure, any std::exception) as the script's error. Nothing is
 // raised while the script is being stopped.
 void throw_current_into_script(const ContextEntry& entry) noexcept;
+
+// The heap limits of an engine instance with `heap`.
+[[nodiscard]] v8::ResourceConstraints heap_constraints(const HeapOptions& heap);
+
+// Routes the engine instance's fatal errors, heap exhaustion and collections to the
+// context's runtime services.
+void install_runtime_hooks(v8::Isolate* isolate, ContextState& state);
+// Tells the counters what the engine instance's heap holds now (0 when it goes).
+void report_heap_usage(v8::Isolate* isolate, ContextState& state, bool disposing = false);
 
 // Module support, registered on every engine instance.
 v8::MaybeLocal<v8::Promise> import_module_dynamically(v8::Local<v8::Context> context,
