@@ -103,6 +103,9 @@ void Isolate::shut_down(const std::vector<std::shared_ptr<IsolateThread>>& detac
   for (const auto& entry : contexts) {
     if (auto context = entry.lock()) context->close(true);
   }
+  // The clean-up of everything released above runs before teardown returns; nothing runs
+  // after it.
+  cleaner_->stop();
 }
 
 }  // namespace scriptrunner::platform

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "script_engine/platform/cleaner.h"
 #include "script_engine/platform/heap_options.h"
 #include "script_engine/platform/object_handle_table.h"
 #include "script_engine/platform/runtime_services.h"
@@ -29,7 +30,8 @@ class Isolate {
   Isolate(uint64_t id, HeapOptions heap_options)
       : id_(id),
         heap_options_(heap_options),
-        services_(std::make_shared<RuntimeServices>(heap_options)) {}
+        services_(std::make_shared<RuntimeServices>(heap_options)),
+        cleaner_(std::make_shared<Cleaner>(*this)) {}
   Isolate(const Isolate&) = delete;
   Isolate& operator=(const Isolate&) = delete;
   ~Isolate();
@@ -46,6 +48,8 @@ class Isolate {
   [[nodiscard]] const std::shared_ptr<RuntimeServices>& shared_services() const {
     return services_;
   }
+  // The reference cleaner, which native objects keep to queue their clean-up.
+  [[nodiscard]] const std::shared_ptr<Cleaner>& cleaner() const { return cleaner_; }
 
   // Attached threads, guarded by the entry points' registry mutex.
   std::vector<std::shared_ptr<IsolateThread>> threads;
@@ -87,6 +91,7 @@ class Isolate {
   std::vector<std::weak_ptr<ScriptContext>> contexts_;
 
   std::shared_ptr<RuntimeServices> services_;
+  std::shared_ptr<Cleaner> cleaner_;
 
   std::mutex pending_close_mutex_;
   std::shared_ptr<ScriptContext> pending_close_;

@@ -85,6 +85,8 @@ int IsolateEntryPoints::detach(poly_thread thread) {
     if (target.calls_in_progress() > 0) return kIsolateBusy;
     if (--target.attach_count > 0) return kIsolateOk;
     released = find_current(target.isolate());
+    // A thread of the runtime itself (the cleaner's) is not the embedder's to detach.
+    if (!released) return kIsolateUnknown;
     unlink(target);
   }
   // Objects of the thread's handles are released outside the registry lock.

@@ -76,6 +76,17 @@ class ScriptContext : public std::enable_shared_from_this<ScriptContext> {
   // A function that runs `function` when called; it cannot be used as a constructor.
   [[nodiscard]] std::shared_ptr<ScriptValue> make_function(
       std::shared_ptr<NativeFunction> function);
+  // Values over native objects: an array proxy (an array for scripts), an object proxy whose
+  // members are the native object's, an iterator, a byte channel (a host object).
+  [[nodiscard]] std::shared_ptr<ScriptValue> make_array_proxy(std::shared_ptr<NativeArray> array);
+  [[nodiscard]] std::shared_ptr<ScriptValue> make_members_proxy(
+      std::shared_ptr<NativeMembers> members);
+  [[nodiscard]] std::shared_ptr<ScriptValue> make_iterator_proxy(
+      std::shared_ptr<NativeIterator> iterator);
+  [[nodiscard]] std::shared_ptr<ScriptValue> make_byte_channel(
+      std::shared_ptr<NativeByteChannel> channel);
+  // An empty host byte buffer with `capacity` bytes of room (position 0, limit `capacity`).
+  [[nodiscard]] std::shared_ptr<ScriptValue> make_byte_buffer_with_room(size_t capacity);
   // A host byte buffer holding a copy of `bytes`, its position at its end.
   [[nodiscard]] std::shared_ptr<ScriptValue> make_byte_buffer(std::string_view bytes);
 

@@ -24,7 +24,7 @@ namespace scriptrunner::platform {
 class ScriptContext;
 struct ValueCell;
 
-class ScriptValue : public HandleObject {
+class ScriptValue : public HandleObject, public std::enable_shared_from_this<ScriptValue> {
  public:
   static constexpr std::string_view kKindName = "value";
 
@@ -99,6 +99,11 @@ class ScriptValue : public HandleObject {
   // buffer.
   void read_host_buffer(void* data, size_t length) const;
   void write_host_buffer(const void* data, size_t length) const;
+  // The bytes before a host byte buffer's position (what writes put there).
+  [[nodiscard]] std::string written_bytes() const;
+
+  // The strings of a value with array elements (member key lists); other elements fail.
+  [[nodiscard]] std::vector<std::string> array_strings() const;
 
   // The native object the value wraps (a function or proxy of native code), or null.
   [[nodiscard]] std::shared_ptr<NativeObject> native_object() const;

@@ -212,6 +212,11 @@ void ContextState::dispose() {
     modules.clear();
     polyglot_bindings.Reset();
     host_buffer_template.Reset();
+    array_proxy_handler.Reset();
+    members_template.Reset();
+    iterable_members_template.Reset();
+    iterator_template.Reset();
+    channel_template.Reset();
     context.Reset();
   }
   v8::platform::NotifyIsolateShutdown(&v8_platform(), instance);

@@ -99,6 +99,11 @@ class ContextState {
   // Under the V8 lock.
   v8::Global<v8::Context> context;
   v8::Global<v8::FunctionTemplate> host_buffer_template;
+  v8::Global<v8::Object> array_proxy_handler;
+  v8::Global<v8::ObjectTemplate> members_template;
+  v8::Global<v8::ObjectTemplate> iterable_members_template;
+  v8::Global<v8::ObjectTemplate> iterator_template;
+  v8::Global<v8::ObjectTemplate> channel_template;
   v8::Global<v8::Object> polyglot_bindings;
   std::unordered_map<std::string, std::unique_ptr<ModuleRecord>> modules;  // by path
   std::vector<std::unique_ptr<ModuleRecord>> anonymous_modules;            // being evaluated
@@ -180,7 +185,16 @@ auto in_value_context(const ScriptValue& value, Operation&& operation) {
 // and drains, and which `new ArrayBuffer(buffer)` turns into an array buffer over the same bytes.
 [[nodiscard]] v8::Local<v8::Object> new_host_buffer(const ContextEntry& entry,
                                                     std::string_view bytes);
+// A host buffer of `bytes` with its position at `position` and its limit at its end.
+[[nodiscard]] v8::Local<v8::Object> new_host_buffer(const ContextEntry& entry,
+                                                    std::string_view bytes, size_t position,
+                                                    bool read_only);
 [[nodiscard]] bool is_host_buffer(const ContextEntry& entry, v8::Local<v8::Value> value);
+// An array buffer with a copy of the bytes before a host buffer's position.
+[[nodiscard]] v8::Local<v8::ArrayBuffer> written_bytes(const ContextEntry& entry,
+                                                       v8::Local<v8::Object> host_buffer);
+// The bytes of an array buffer or view; other values fail.
+[[nodiscard]] std::string buffer_contents(const ContextEntry& entry, v8::Local<v8::Value> value);
 // Makes `new ArrayBuffer(hostBuffer)` give the buffer's bytes: stock V8 reads the argument as
 // a length and would make an empty array buffer. False when the setup was stopped.
 [[nodiscard]] bool install_array_buffer_bridge(v8::Local<v8::Context> context);
@@ -190,7 +204,13 @@ auto in_value_context(const ScriptValue& value, Operation&& operation) {
 // native_of gives the native object a value wraps, or null.
 [[nodiscard]] NativeHolder* adopt_native(const ContextEntry& entry,
                                          std::shared_ptr<NativeObject> object);
+// Marks `object` as standing for the holder (native_holder_of finds it); a script Proxy is
+// found through its marked target.
+void mark_native(const ContextEntry& entry, NativeHolder* holder, v8::Local<v8::Object> object);
+// Makes `wrapper` the holder's script object, marking it unless its target is marked.
 void wrap_native(const ContextEntry& entry, NativeHolder* holder, v8::Local<v8::Object> wrapper);
+[[nodiscard]] NativeHolder* native_holder_of(v8::Local<v8::Context> context,
+                                             v8::Local<v8::Value> value);
 [[nodiscard]] std::shared_ptr<NativeObject> native_of(v8::Local<v8::Context> context,
                                                       v8::Local<v8::Value> value);
 

@@ -20,6 +20,7 @@ v8::Local<v8::Private> host_error_key(v8::Isolate* isolate) {
 }
 
 NativeHolder* holder_of(v8::Local<v8::Context> context, v8::Local<v8::Value> value) {
+  if (value->IsProxy()) value = value.As<v8::Proxy>()->GetTarget();
   if (!value->IsObject()) return nullptr;
   v8::Local<v8::Value> marker;
   if (!value.As<v8::Object>()
@@ -91,12 +92,21 @@ NativeHolder* adopt_native(const ContextEntry& entry, std::shared_ptr<NativeObje
   return holder.release();
 }
 
-void wrap_native(const ContextEntry& entry, NativeHolder* holder, v8::Local<v8::Object> wrapper) {
+void mark_native(const ContextEntry& entry, NativeHolder* holder, v8::Local<v8::Object> object) {
   v8::Isolate* isolate = entry.isolate();
-  if (!wrapper->SetPrivate(entry.context(), native_key(isolate), v8::External::New(isolate, holder))
+  if (!object->SetPrivate(entry.context(), native_key(isolate), v8::External::New(isolate, holder))
            .FromMaybe(false)) {
     fail(FailureKind::kOutOfMemory, "Cannot wrap a native object");
   }
+}
+
+NativeHolder* native_holder_of(v8::Local<v8::Context> context, v8::Local<v8::Value> value) {
+  return holder_of(context, value);
+}
+
+void wrap_native(const ContextEntry& entry, NativeHolder* holder, v8::Local<v8::Object> wrapper) {
+  v8::Isolate* isolate = entry.isolate();
+  if (!wrapper->IsProxy()) mark_native(entry, holder, wrapper);
   holder->wrapper.Reset(isolate, wrapper);
   holder->wrapper.SetWeak(holder, release_holder, v8::WeakCallbackType::kParameter);
 }

@@ -115,6 +115,13 @@ void ScriptContext::collect_garbage() {
   {
     v8::Locker locker(isolate);
     v8::Isolate::Scope isolate_scope(isolate);
+    // Values released on other threads let go of what they held first.
+    std::vector<ValueCell*> released;
+    {
+      std::lock_guard lock(state.mutex);
+      released.swap(state.pending_release);
+    }
+    for (ValueCell* cell : released) delete cell;
     isolate->LowMemoryNotification();
   }
   std::lock_guard lock(state.mutex);
