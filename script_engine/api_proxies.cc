@@ -48,8 +48,8 @@ poly_status create_object_proxy(poly_thread thread, const char* export_name, pol
   return create_proxy(thread, export_name, context, "result", result,
                       [&](platform::ScriptContext& script, const auto& cleaner) {
                         return script.make_members_proxy(std::make_shared<PolyglotProxyObject>(
-                            handle_value(context), data, callbacks, iterable,
-                            get_iterator_callback, destroy_callback, cleaner));
+                            handle_value(context), data, callbacks, iterable, get_iterator_callback,
+                            destroy_callback, cleaner));
                       });
 }
 
@@ -61,15 +61,15 @@ POLY_EXPORT poly_status poly_create_proxy_array(
     poly_thread thread, poly_context context, void* data, poly_callback get_callback,
     poly_callback set_callback, poly_callback remove_callback, poly_callback get_size_callback,
     poly_callback get_iterator_callback, poly_callback destroy_callback, poly_value* result) {
-  return create_proxy(thread, __func__, context, "result", result,
-                      [&](platform::ScriptContext& script, const auto& cleaner) {
-                        return script.make_array_proxy(std::make_shared<PolyglotProxyArray>(
-                            handle_value(context), data,
-                            PolyglotProxyArray::Callbacks{get_callback, set_callback,
-                                                          remove_callback, get_size_callback,
-                                                          get_iterator_callback},
-                            destroy_callback, cleaner));
-                      });
+  return create_proxy(
+      thread, __func__, context, "result", result,
+      [&](platform::ScriptContext& script, const auto& cleaner) {
+        return script.make_array_proxy(std::make_shared<PolyglotProxyArray>(
+            handle_value(context), data,
+            PolyglotProxyArray::Callbacks{get_callback, set_callback, remove_callback,
+                                          get_size_callback, get_iterator_callback},
+            destroy_callback, cleaner));
+      });
 }
 
 POLY_EXPORT poly_status poly_create_proxy_object(
@@ -77,11 +77,10 @@ POLY_EXPORT poly_status poly_create_proxy_object(
     poly_callback has_member_callback, poly_callback put_member_callback,
     poly_callback get_member_callback, poly_callback remove_member_callback,
     poly_callback destroy_callback, poly_value* result) {
-  return create_object_proxy(
-      thread, __func__, context, data,
-      {put_member_callback, has_member_callback, get_member_callback, get_member_keys_callback,
-       remove_member_callback},
-      false, nullptr, destroy_callback, result);
+  return create_object_proxy(thread, __func__, context, data,
+                             {put_member_callback, has_member_callback, get_member_callback,
+                              get_member_keys_callback, remove_member_callback},
+                             false, nullptr, destroy_callback, result);
 }
 
 POLY_EXPORT poly_status poly_create_proxy_iterable_object(
@@ -89,11 +88,10 @@ POLY_EXPORT poly_status poly_create_proxy_iterable_object(
     poly_callback has_member_callback, poly_callback put_member_callback,
     poly_callback get_member_callback, poly_callback remove_member_callback,
     poly_callback get_iterator_callback, poly_callback destroy_callback, poly_value* result) {
-  return create_object_proxy(
-      thread, __func__, context, data,
-      {put_member_callback, has_member_callback, get_member_callback, get_member_keys_callback,
-       remove_member_callback},
-      true, get_iterator_callback, destroy_callback, result);
+  return create_object_proxy(thread, __func__, context, data,
+                             {put_member_callback, has_member_callback, get_member_callback,
+                              get_member_keys_callback, remove_member_callback},
+                             true, get_iterator_callback, destroy_callback, result);
 }
 
 POLY_EXPORT poly_status poly_create_proxy_iterator(poly_thread thread, poly_context context,
@@ -104,8 +102,7 @@ POLY_EXPORT poly_status poly_create_proxy_iterator(poly_thread thread, poly_cont
   return create_proxy(thread, __func__, context, "result", result,
                       [&](platform::ScriptContext& script, const auto& cleaner) {
                         return script.make_iterator_proxy(std::make_shared<PolyglotProxyIterator>(
-                            data, has_next_callback, get_next_callback, destroy_callback,
-                            cleaner));
+                            data, has_next_callback, get_next_callback, destroy_callback, cleaner));
                       });
 }
 
@@ -118,8 +115,9 @@ POLY_EXPORT poly_status poly_create_proxy_function(poly_thread thread, poly_cont
     null_check(reinterpret_cast<const void*>(callback), "callback");
     null_check(value, "value");
     auto target = fetch_as<Context>(t, context);
-    *value = create_handle(t, target->script().make_function(std::make_shared<PolyglotProxyFunction>(
-                                  data, callback, destroy_callback, t.isolate().cleaner())));
+    *value =
+        create_handle(t, target->script().make_function(std::make_shared<PolyglotProxyFunction>(
+                             data, callback, destroy_callback, t.isolate().cleaner())));
   });
 }
 
@@ -136,11 +134,10 @@ POLY_EXPORT poly_status poly_create_proxy_file_system(
     *result = create_handle(
         t, std::make_shared<PolyglotProxyFileSystem>(
                data,
-               PolyglotProxyFileSystem::Callbacks{parse_path_uri_callback,
-                                                  parse_path_string_callback, check_access_callback,
-                                                  new_byte_channel_callback,
-                                                  to_absolute_path_callback, to_real_path_callback,
-                                                  read_attributes_callback},
+               PolyglotProxyFileSystem::Callbacks{
+                   parse_path_uri_callback, parse_path_string_callback, check_access_callback,
+                   new_byte_channel_callback, to_absolute_path_callback, to_real_path_callback,
+                   read_attributes_callback},
                destroy_callback, t.isolate().cleaner()));
   });
 }

@@ -24,7 +24,9 @@ class PolyglotProxyArray : public platform::NativeArray, public NativeDataHolder
   };
   PolyglotProxyArray(int64_t context, void* data, Callbacks callbacks, poly_callback destroy,
                      std::shared_ptr<platform::Cleaner> cleaner)
-      : NativeDataHolder(data, destroy, std::move(cleaner)), context_(context), callbacks_(callbacks) {}
+      : NativeDataHolder(data, destroy, std::move(cleaner)),
+        context_(context),
+        callbacks_(callbacks) {}
 
   [[nodiscard]] ValueRef get(int64_t index) override;
   void set(int64_t index, const ValueRef& value) override;
@@ -72,7 +74,9 @@ class PolyglotProxyIterator : public platform::NativeIterator, public NativeData
  public:
   PolyglotProxyIterator(void* data, poly_callback has_next, poly_callback get_next,
                         poly_callback destroy, std::shared_ptr<platform::Cleaner> cleaner)
-      : NativeDataHolder(data, destroy, std::move(cleaner)), has_next_(has_next), get_next_(get_next) {}
+      : NativeDataHolder(data, destroy, std::move(cleaner)),
+        has_next_(has_next),
+        get_next_(get_next) {}
 
   [[nodiscard]] bool has_next() override;
   [[nodiscard]] ValueRef next() override;

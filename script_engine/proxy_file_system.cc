@@ -35,7 +35,8 @@ void raise_file_system_exception(NativeCall& call) {
 
 std::shared_ptr<PolyglotProxySeekableByteChannel> channel_of(const ValueRef& value) {
   if (!value) return nullptr;
-  auto channel = std::dynamic_pointer_cast<PolyglotProxySeekableByteChannel>(value->native_object());
+  auto channel =
+      std::dynamic_pointer_cast<PolyglotProxySeekableByteChannel>(value->native_object());
   if (!channel) fail(FailureKind::kClassCast, "The value is not a byte channel of this library.");
   return channel;
 }
@@ -85,8 +86,7 @@ void PolyglotProxySeekableByteChannel::close() {
   (void)operation.call(data());
 }
 
-std::string PolyglotProxyFileSystem::path_operation(poly_callback callback,
-                                                    const char* unsupported,
+std::string PolyglotProxyFileSystem::path_operation(poly_callback callback, const char* unsupported,
                                                     const std::string& argument) {
   ProxyOperation operation(callback, unsupported);
   operation.argument(operation.context(context_.load()).make_string(argument));

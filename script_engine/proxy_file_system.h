@@ -27,8 +27,11 @@ class PolyglotProxySeekableByteChannel : public platform::NativeByteChannel,
     poly_callback close, read, write, position, set_position, size;
   };
   PolyglotProxySeekableByteChannel(int64_t context, void* data, Callbacks callbacks,
-                                   poly_callback destroy, std::shared_ptr<platform::Cleaner> cleaner)
-      : NativeDataHolder(data, destroy, std::move(cleaner)), context_(context), callbacks_(callbacks) {}
+                                   poly_callback destroy,
+                                   std::shared_ptr<platform::Cleaner> cleaner)
+      : NativeDataHolder(data, destroy, std::move(cleaner)),
+        context_(context),
+        callbacks_(callbacks) {}
 
   [[nodiscard]] bool is_proxy() const override { return false; }
 

@@ -99,76 +99,79 @@ void array_iterator(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 void array_get(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  operate<NativeArray>(info.GetIsolate(), array_holder(info), [&](ContextEntry& entry,
-                                                                  NativeArray& array) {
-    v8::Local<v8::Object> target = info[0].As<v8::Object>();
-    v8::Local<v8::Value> key = info[1];
-    if (key->IsSymbol() && key == v8::Symbol::GetIterator(entry.isolate()) &&
-        array.has_iterator()) {
-      info.GetReturnValue().Set(checked(v8::Function::New(
-          entry.context(), array_iterator, v8::External::New(entry.isolate(), array_holder(info)))));
-    } else if (is_length(entry, key)) {
-      info.GetReturnValue().Set(v8::Number::New(entry.isolate(), static_cast<double>(array.size())));
-    } else if (const uint32_t index = array_index(entry, key); index != kNoIndex) {
-      info.GetReturnValue().Set(to_local(entry, array.get(index)));
-    } else {
-      // Array methods, and the default iterator, which walks the list by index.
-      info.GetReturnValue().Set(checked(target->Get(entry.context(), key)));
-    }
-  });
+  operate<NativeArray>(
+      info.GetIsolate(), array_holder(info), [&](ContextEntry& entry, NativeArray& array) {
+        v8::Local<v8::Object> target = info[0].As<v8::Object>();
+        v8::Local<v8::Value> key = info[1];
+        if (key->IsSymbol() && key == v8::Symbol::GetIterator(entry.isolate()) &&
+            array.has_iterator()) {
+          info.GetReturnValue().Set(
+              checked(v8::Function::New(entry.context(), array_iterator,
+                                        v8::External::New(entry.isolate(), array_holder(info)))));
+        } else if (is_length(entry, key)) {
+          info.GetReturnValue().Set(
+              v8::Number::New(entry.isolate(), static_cast<double>(array.size())));
+        } else if (const uint32_t index = array_index(entry, key); index != kNoIndex) {
+          info.GetReturnValue().Set(to_local(entry, array.get(index)));
+        } else {
+          // Array methods, and the default iterator, which walks the list by index.
+          info.GetReturnValue().Set(checked(target->Get(entry.context(), key)));
+        }
+      });
 }
 
 void array_set(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  operate<NativeArray>(info.GetIsolate(), array_holder(info), [&](ContextEntry& entry,
-                                                                  NativeArray& array) {
-    v8::Local<v8::Value> key = info[1];
-    if (const uint32_t index = array_index(entry, key); index != kNoIndex) {
-      array.set(index, make_value(entry, info[2]));
-    } else if (!is_length(entry, key)) {
-      checked(info[0].As<v8::Object>()->Set(entry.context(), key, info[2]));
-    }
-    // The list decides its own length.
-    info.GetReturnValue().Set(true);
-  });
+  operate<NativeArray>(info.GetIsolate(), array_holder(info),
+                       [&](ContextEntry& entry, NativeArray& array) {
+                         v8::Local<v8::Value> key = info[1];
+                         if (const uint32_t index = array_index(entry, key); index != kNoIndex) {
+                           array.set(index, make_value(entry, info[2]));
+                         } else if (!is_length(entry, key)) {
+                           checked(info[0].As<v8::Object>()->Set(entry.context(), key, info[2]));
+                         }
+                         // The list decides its own length.
+                         info.GetReturnValue().Set(true);
+                       });
 }
 
 void array_has(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  operate<NativeArray>(info.GetIsolate(), array_holder(info), [&](ContextEntry& entry,
-                                                                  NativeArray& array) {
-    v8::Local<v8::Value> key = info[1];
-    if (const uint32_t index = array_index(entry, key); index != kNoIndex) {
-      info.GetReturnValue().Set(static_cast<int64_t>(index) < array.size());
-    } else {
-      info.GetReturnValue().Set(checked(info[0].As<v8::Object>()->Has(entry.context(), key)));
-    }
-  });
+  operate<NativeArray>(
+      info.GetIsolate(), array_holder(info), [&](ContextEntry& entry, NativeArray& array) {
+        v8::Local<v8::Value> key = info[1];
+        if (const uint32_t index = array_index(entry, key); index != kNoIndex) {
+          info.GetReturnValue().Set(static_cast<int64_t>(index) < array.size());
+        } else {
+          info.GetReturnValue().Set(checked(info[0].As<v8::Object>()->Has(entry.context(), key)));
+        }
+      });
 }
 
 void array_delete(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  operate<NativeArray>(info.GetIsolate(), array_holder(info), [&](ContextEntry& entry,
-                                                                  NativeArray& array) {
-    v8::Local<v8::Value> key = info[1];
-    if (const uint32_t index = array_index(entry, key); index != kNoIndex) {
-      info.GetReturnValue().Set(array.remove(index));
-    } else {
-      info.GetReturnValue().Set(checked(info[0].As<v8::Object>()->Delete(entry.context(), key)));
-    }
-  });
+  operate<NativeArray>(info.GetIsolate(), array_holder(info),
+                       [&](ContextEntry& entry, NativeArray& array) {
+                         v8::Local<v8::Value> key = info[1];
+                         if (const uint32_t index = array_index(entry, key); index != kNoIndex) {
+                           info.GetReturnValue().Set(array.remove(index));
+                         } else {
+                           info.GetReturnValue().Set(
+                               checked(info[0].As<v8::Object>()->Delete(entry.context(), key)));
+                         }
+                       });
 }
 
 void array_own_keys(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  operate<NativeArray>(info.GetIsolate(), array_holder(info), [&](ContextEntry& entry,
-                                                                  NativeArray& array) {
-    v8::Isolate* isolate = entry.isolate();
-    const int64_t size = array.size();
-    v8::Local<v8::Array> keys = v8::Array::New(isolate, static_cast<int>(size + 1));
-    for (int64_t i = 0; i < size; ++i) {
-      checked(keys->Set(entry.context(), static_cast<uint32_t>(i),
-                        v8_string(isolate, std::to_string(i))));
-    }
-    checked(keys->Set(entry.context(), static_cast<uint32_t>(size), name(isolate, "length")));
-    info.GetReturnValue().Set(keys);
-  });
+  operate<NativeArray>(
+      info.GetIsolate(), array_holder(info), [&](ContextEntry& entry, NativeArray& array) {
+        v8::Isolate* isolate = entry.isolate();
+        const int64_t size = array.size();
+        v8::Local<v8::Array> keys = v8::Array::New(isolate, static_cast<int>(size + 1));
+        for (int64_t i = 0; i < size; ++i) {
+          checked(keys->Set(entry.context(), static_cast<uint32_t>(i),
+                            v8_string(isolate, std::to_string(i))));
+        }
+        checked(keys->Set(entry.context(), static_cast<uint32_t>(size), name(isolate, "length")));
+        info.GetReturnValue().Set(keys);
+      });
 }
 
 v8::Local<v8::Object> data_descriptor(const ContextEntry& entry, v8::Local<v8::Value> value,
@@ -178,31 +181,32 @@ v8::Local<v8::Object> data_descriptor(const ContextEntry& entry, v8::Local<v8::V
   v8::Local<v8::Context> context = entry.context();
   checked(descriptor->Set(context, name(isolate, "value"), value));
   checked(descriptor->Set(context, name(isolate, "writable"), v8::True(isolate)));
-  checked(descriptor->Set(context, name(isolate, "enumerable"), v8::Boolean::New(isolate, enumerable)));
+  checked(
+      descriptor->Set(context, name(isolate, "enumerable"), v8::Boolean::New(isolate, enumerable)));
   checked(descriptor->Set(context, name(isolate, "configurable"),
                           v8::Boolean::New(isolate, configurable)));
   return descriptor;
 }
 
 void array_descriptor(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  operate<NativeArray>(info.GetIsolate(), array_holder(info), [&](ContextEntry& entry,
-                                                                  NativeArray& array) {
-    v8::Local<v8::Value> key = info[1];
-    if (is_length(entry, key)) {
-      // As the target's own length: writable and not configurable.
-      info.GetReturnValue().Set(data_descriptor(
-          entry, v8::Number::New(entry.isolate(), static_cast<double>(array.size())), false,
-          false));
-    } else if (const uint32_t index = array_index(entry, key); index != kNoIndex) {
-      if (static_cast<int64_t>(index) < array.size()) {
-        info.GetReturnValue().Set(data_descriptor(entry, to_local(entry, array.get(index)), true,
-                                                  true));
-      }
-    } else if (key->IsName()) {
-      info.GetReturnValue().Set(checked(
-          info[0].As<v8::Object>()->GetOwnPropertyDescriptor(entry.context(), key.As<v8::Name>())));
-    }
-  });
+  operate<NativeArray>(
+      info.GetIsolate(), array_holder(info), [&](ContextEntry& entry, NativeArray& array) {
+        v8::Local<v8::Value> key = info[1];
+        if (is_length(entry, key)) {
+          // As the target's own length: writable and not configurable.
+          info.GetReturnValue().Set(data_descriptor(
+              entry, v8::Number::New(entry.isolate(), static_cast<double>(array.size())), false,
+              false));
+        } else if (const uint32_t index = array_index(entry, key); index != kNoIndex) {
+          if (static_cast<int64_t>(index) < array.size()) {
+            info.GetReturnValue().Set(
+                data_descriptor(entry, to_local(entry, array.get(index)), true, true));
+          }
+        } else if (key->IsName()) {
+          info.GetReturnValue().Set(checked(info[0].As<v8::Object>()->GetOwnPropertyDescriptor(
+              entry.context(), key.As<v8::Name>())));
+        }
+      });
 }
 
 v8::Local<v8::Object> array_handler(const ContextEntry& entry) {
@@ -210,17 +214,16 @@ v8::Local<v8::Object> array_handler(const ContextEntry& entry) {
   v8::Isolate* isolate = entry.isolate();
   if (state.array_proxy_handler.IsEmpty()) {
     v8::Local<v8::Context> context = entry.context();
-    v8::Local<v8::Object> handler = v8::Object::New(isolate, v8::Null(isolate), nullptr, nullptr, 0);
+    v8::Local<v8::Object> handler =
+        v8::Object::New(isolate, v8::Null(isolate), nullptr, nullptr, 0);
     const std::pair<const char*, v8::FunctionCallback> traps[] = {
-        {"get", array_get},
-        {"set", array_set},
-        {"has", array_has},
-        {"deleteProperty", array_delete},
-        {"ownKeys", array_own_keys},
-        {"getOwnPropertyDescriptor", array_descriptor},
+        {"get", array_get},          {"set", array_set},
+        {"has", array_has},          {"deleteProperty", array_delete},
+        {"ownKeys", array_own_keys}, {"getOwnPropertyDescriptor", array_descriptor},
     };
     for (const auto& [trap, callback] : traps) {
-      checked(handler->Set(context, name(isolate, trap), checked(v8::Function::New(context, callback))));
+      checked(handler->Set(context, name(isolate, trap),
+                           checked(v8::Function::New(context, callback))));
     }
     state.array_proxy_handler.Reset(isolate, handler);
   }
@@ -235,49 +238,52 @@ NativeHolder* member_holder(const Info& info) {
 }
 
 void member_get(v8::Local<v8::Name> key, const v8::PropertyCallbackInfo<v8::Value>& info) {
-  operate<NativeMembers>(info.GetIsolate(), member_holder(info), [&](ContextEntry& entry,
-                                                                      NativeMembers& members) {
-    const std::string text = key_text(entry, key);
-    // Members it does not have are left to the prototype (toString, then, ...).
-    if (members.has_member(text)) info.GetReturnValue().Set(to_local(entry, members.get_member(text)));
-  });
+  operate<NativeMembers>(info.GetIsolate(), member_holder(info),
+                         [&](ContextEntry& entry, NativeMembers& members) {
+                           const std::string text = key_text(entry, key);
+                           // Members it does not have are left to the prototype (toString, then,
+                           // ...).
+                           if (members.has_member(text))
+                             info.GetReturnValue().Set(to_local(entry, members.get_member(text)));
+                         });
 }
 
 void member_set(v8::Local<v8::Name> key, v8::Local<v8::Value> value,
                 const v8::PropertyCallbackInfo<v8::Value>& info) {
-  operate<NativeMembers>(info.GetIsolate(), member_holder(info), [&](ContextEntry& entry,
-                                                                      NativeMembers& members) {
-    members.put_member(key_text(entry, key), make_value(entry, value));
-    info.GetReturnValue().Set(value);
-  });
+  operate<NativeMembers>(info.GetIsolate(), member_holder(info),
+                         [&](ContextEntry& entry, NativeMembers& members) {
+                           members.put_member(key_text(entry, key), make_value(entry, value));
+                           info.GetReturnValue().Set(value);
+                         });
 }
 
 void member_query(v8::Local<v8::Name> key, const v8::PropertyCallbackInfo<v8::Integer>& info) {
-  operate<NativeMembers>(info.GetIsolate(), member_holder(info), [&](ContextEntry& entry,
-                                                                      NativeMembers& members) {
-    if (members.has_member(key_text(entry, key))) info.GetReturnValue().Set(v8::None);
-  });
+  operate<NativeMembers>(info.GetIsolate(), member_holder(info),
+                         [&](ContextEntry& entry, NativeMembers& members) {
+                           if (members.has_member(key_text(entry, key)))
+                             info.GetReturnValue().Set(v8::None);
+                         });
 }
 
 void member_delete(v8::Local<v8::Name> key, const v8::PropertyCallbackInfo<v8::Boolean>& info) {
-  operate<NativeMembers>(info.GetIsolate(), member_holder(info), [&](ContextEntry& entry,
-                                                                      NativeMembers& members) {
-    info.GetReturnValue().Set(members.remove_member(key_text(entry, key)));
-  });
+  operate<NativeMembers>(info.GetIsolate(), member_holder(info),
+                         [&](ContextEntry& entry, NativeMembers& members) {
+                           info.GetReturnValue().Set(members.remove_member(key_text(entry, key)));
+                         });
 }
 
 void member_keys(const v8::PropertyCallbackInfo<v8::Array>& info) {
-  operate<NativeMembers>(info.GetIsolate(), member_holder(info), [&](ContextEntry& entry,
-                                                                      NativeMembers& members) {
-    ValueRef keys = members.member_keys();
-    v8::Local<v8::Array> names = v8::Array::New(entry.isolate());
-    if (keys) {
-      for (const std::string& key : keys->array_strings()) {
-        checked(names->Set(entry.context(), names->Length(), v8_string(entry.isolate(), key)));
-      }
-    }
-    info.GetReturnValue().Set(names);
-  });
+  operate<NativeMembers>(
+      info.GetIsolate(), member_holder(info), [&](ContextEntry& entry, NativeMembers& members) {
+        ValueRef keys = members.member_keys();
+        v8::Local<v8::Array> names = v8::Array::New(entry.isolate());
+        if (keys) {
+          for (const std::string& key : keys->array_strings()) {
+            checked(names->Set(entry.context(), names->Length(), v8_string(entry.isolate(), key)));
+          }
+        }
+        info.GetReturnValue().Set(names);
+      });
 }
 
 v8::Local<v8::Name> index_name(v8::Isolate* isolate, uint32_t index) {
@@ -319,7 +325,8 @@ v8::Local<v8::ObjectTemplate> members_template(const ContextEntry& entry, bool i
     created->SetHandler(v8::IndexedPropertyHandlerConfiguration(
         member_get_index, member_set_index, member_query_index, member_delete_index));
     if (iterable) {
-      created->Set(v8::Symbol::GetIterator(isolate), v8::FunctionTemplate::New(isolate, member_iterator));
+      created->Set(v8::Symbol::GetIterator(isolate),
+                   v8::FunctionTemplate::New(isolate, member_iterator));
     }
     cached.Reset(isolate, created);
   }
@@ -334,8 +341,9 @@ void iterator_next(const v8::FunctionCallbackInfo<v8::Value>& info) {
                             v8::Isolate* isolate = entry.isolate();
                             v8::Local<v8::Object> step = v8::Object::New(isolate);
                             const bool more = iterator.has_next();
-                            v8::Local<v8::Value> value = more ? to_local(entry, iterator.next())
-                                                              : v8::Undefined(isolate).As<v8::Value>();
+                            v8::Local<v8::Value> value =
+                                more ? to_local(entry, iterator.next())
+                                     : v8::Undefined(isolate).As<v8::Value>();
                             checked(step->Set(entry.context(), name(isolate, "value"), value));
                             checked(step->Set(entry.context(), name(isolate, "done"),
                                               v8::Boolean::New(isolate, !more)));
@@ -364,10 +372,9 @@ v8::Local<v8::ObjectTemplate> iterator_template(const ContextEntry& entry) {
 
 template <class Body>
 void channel_operation(const v8::FunctionCallbackInfo<v8::Value>& info, Body&& body) {
-  operate<NativeByteChannel>(info.GetIsolate(), holder_in_field(info.This()),
-                             [&](ContextEntry& entry, NativeByteChannel& channel) {
-                               body(entry, channel);
-                             });
+  operate<NativeByteChannel>(
+      info.GetIsolate(), holder_in_field(info.This()),
+      [&](ContextEntry& entry, NativeByteChannel& channel) { body(entry, channel); });
 }
 
 int32_t count_argument(const ContextEntry& entry, v8::Local<v8::Value> value) {
@@ -384,8 +391,8 @@ void channel_read(const v8::FunctionCallbackInfo<v8::Value>& info) {
   channel_operation(info, [&](ContextEntry& entry, NativeByteChannel& channel) {
     v8::Isolate* isolate = entry.isolate();
     const int32_t room = count_argument(entry, info[0]);
-    v8::Local<v8::Object> buffer = new_host_buffer(entry, std::string(static_cast<size_t>(room), '\0'),
-                                                   0, false);
+    v8::Local<v8::Object> buffer =
+        new_host_buffer(entry, std::string(static_cast<size_t>(room), '\0'), 0, false);
     const int32_t count = channel.read(make_value(entry, buffer), room);
     v8::Local<v8::Object> result = v8::Object::New(isolate);
     checked(result->Set(entry.context(), name(isolate, "count"), v8::Integer::New(isolate, count)));
@@ -418,7 +425,8 @@ void channel_position(const v8::FunctionCallbackInfo<v8::Value>& info) {
 
 void channel_size(const v8::FunctionCallbackInfo<v8::Value>& info) {
   channel_operation(info, [&](ContextEntry& entry, NativeByteChannel& channel) {
-    info.GetReturnValue().Set(v8::Number::New(entry.isolate(), static_cast<double>(channel.size())));
+    info.GetReturnValue().Set(
+        v8::Number::New(entry.isolate(), static_cast<double>(channel.size())));
   });
 }
 
@@ -433,8 +441,8 @@ v8::Local<v8::ObjectTemplate> channel_template(const ContextEntry& entry) {
     v8::Local<v8::ObjectTemplate> created = v8::ObjectTemplate::New(isolate);
     created->SetInternalFieldCount(1);
     const std::pair<const char*, v8::FunctionCallback> methods[] = {
-        {"read", channel_read},   {"write", channel_write}, {"position", channel_position},
-        {"size", channel_size},   {"close", channel_close},
+        {"read", channel_read}, {"write", channel_write}, {"position", channel_position},
+        {"size", channel_size}, {"close", channel_close},
     };
     for (const auto& [method, callback] : methods) {
       created->Set(isolate, method, v8::FunctionTemplate::New(isolate, callback));
@@ -445,7 +453,8 @@ v8::Local<v8::ObjectTemplate> channel_template(const ContextEntry& entry) {
 }
 
 // A new instance of `object_template` whose internal field and marker name the holder.
-std::shared_ptr<ScriptValue> make_instance(ContextEntry& entry, v8::Local<v8::ObjectTemplate> object_template,
+std::shared_ptr<ScriptValue> make_instance(ContextEntry& entry,
+                                           v8::Local<v8::ObjectTemplate> object_template,
                                            std::shared_ptr<NativeObject> native) {
   NativeHolder* holder = adopt_native(entry, std::move(native));
   v8::Local<v8::Object> instance = checked(object_template->NewInstance(entry.context()));
@@ -461,12 +470,14 @@ std::shared_ptr<ScriptValue> ScriptContext::make_array_proxy(std::shared_ptr<Nat
   NativeHolder* holder = adopt_native(entry, std::move(array));
   v8::Local<v8::Array> target = v8::Array::New(entry.isolate());
   mark_native(entry, holder, target);
-  v8::Local<v8::Proxy> proxy = checked(v8::Proxy::New(entry.context(), target, array_handler(entry)));
+  v8::Local<v8::Proxy> proxy =
+      checked(v8::Proxy::New(entry.context(), target, array_handler(entry)));
   wrap_native(entry, holder, proxy);
   return make_value(entry, proxy);
 }
 
-std::shared_ptr<ScriptValue> ScriptContext::make_members_proxy(std::shared_ptr<NativeMembers> members) {
+std::shared_ptr<ScriptValue> ScriptContext::make_members_proxy(
+    std::shared_ptr<NativeMembers> members) {
   ContextEntry entry(*state_);
   const bool iterable = members->iterable();
   return make_instance(entry, members_template(entry, iterable), std::move(members));

@@ -193,10 +193,10 @@ class poly_proxies : public ContextTest {
   poly_value map_proxy(bool iterable, poly_callback iterator = map_iterator) {
     poly_value proxy = nullptr;
     if (iterable) {
-      EXPECT_EQ(poly_create_proxy_iterable_object(thread_, native_.context, &native_, map_keys,
-                                                  map_has, map_put, map_get, nullptr, iterator,
-                                                  nullptr, &proxy),
-                poly_ok);
+      EXPECT_EQ(
+          poly_create_proxy_iterable_object(thread_, native_.context, &native_, map_keys, map_has,
+                                            map_put, map_get, nullptr, iterator, nullptr, &proxy),
+          poly_ok);
     } else {
       EXPECT_EQ(poly_create_proxy_object(thread_, native_.context, &native_, map_keys, map_has,
                                          map_put, map_get, map_remove, nullptr, &proxy),
@@ -329,7 +329,8 @@ TEST_F(poly_proxies, ResultConventions) {
       {{answer_zero, "null"}, "String(list[0])"},
       {{answer_zero, "The callback answered nothing where a value is required."},
        "try { 'k' in map } catch (e) { e.message }"},
-      {{answer_true, "Cannot convert 'true' to int64_t."}, "try { list.length } catch (e) { e.message }"},
+      {{answer_true, "Cannot convert 'true' to int64_t."},
+       "try { list.length } catch (e) { e.message }"},
       // The result of set is not looked at.
       {{answer_zero, "true"}, "list[0] = 1; true"},
       // A thrown exception wins over the returned value.
@@ -386,8 +387,8 @@ poly_value count_arguments(poly_thread thread, poly_callback_info info) {
 
 TEST_F(poly_proxies, FunctionProxyExecutesItsCallback) {
   poly_value function = nullptr;
-  ASSERT_EQ(poly_create_proxy_function(thread_, native_.context, count_arguments, nullptr,
-                                       &native_, &function),
+  ASSERT_EQ(poly_create_proxy_function(thread_, native_.context, count_arguments, nullptr, &native_,
+                                       &function),
             poly_ok);
   define("f", function);
   EXPECT_EQ(script("const o = {}; f() + ' ' + (f(1, o) === o)"), "0 true");

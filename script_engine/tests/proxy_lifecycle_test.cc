@@ -146,8 +146,8 @@ TEST_F(poly_proxy_lifecycle, FailedCreations) {
   EXPECT_EQ(made, reinterpret_cast<poly_value>(intptr_t{5}));
   // Without an open scope the proxy exists but cannot be handed out: it is destroyed later.
   ASSERT_EQ(poly_close_handle_scope(thread_), poly_ok);
-  EXPECT_EQ(poly_create_proxy_array(thread_, shared_context_, &data_[1], nothing, nothing,
-                                    nothing, nothing, nullptr, Destroyed::callback, &made),
+  EXPECT_EQ(poly_create_proxy_array(thread_, shared_context_, &data_[1], nothing, nothing, nothing,
+                                    nothing, nullptr, Destroyed::callback, &made),
             poly_generic_failure);
   EXPECT_EQ(last_error(thread_), "Cannot create handle with empty frame stack");
   ASSERT_EQ(poly_system_gc(thread_), poly_ok);
@@ -175,8 +175,8 @@ TEST_F(poly_proxy_lifecycle, NativeDataOfProxyValues) {
   EXPECT_EQ(data, nullptr);
 
   poly_value object = nullptr;
-  ASSERT_EQ(poly_create_proxy_object(thread_, shared_context_, &data_[1], nullptr, nullptr,
-                                     nullptr, nullptr, nullptr, nullptr, &object),
+  ASSERT_EQ(poly_create_proxy_object(thread_, shared_context_, &data_[1], nullptr, nullptr, nullptr,
+                                     nullptr, nullptr, nullptr, &object),
             poly_ok);
   poly_value iterator = nullptr;
   ASSERT_EQ(poly_create_proxy_iterator(thread_, shared_context_, &data_[2], nullptr, nullptr,
