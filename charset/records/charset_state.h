@@ -46,6 +46,11 @@ inline void clear_state_bits(CHARSET_INFO& cs, uint32_t bits) {
   state_internal::ref(cs).fetch_and(~bits, std::memory_order_relaxed);
 }
 
+// Replaces every bit; for records that are not ready (a charset file filling one again).
+inline void store_state_bits(CHARSET_INFO& cs, uint32_t bits) {
+  state_internal::ref(cs).store(bits, std::memory_order_relaxed);
+}
+
 }  // namespace quarn::charset
 
 #endif  // CHARSET_RECORDS_CHARSET_STATE_H_

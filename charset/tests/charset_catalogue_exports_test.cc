@@ -1,29 +1,12 @@
 // The library's data interface as other programs link it: plain C names in the dynamic symbol
 // table of libquarn_deps.
-#include <cstdio>
-#include <map>
-#include <memory>
-#include <sstream>
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include "tests/dynamic_symbols.h"
 
 namespace {
 
-// Defined dynamic symbols of the built library: name -> nm type letter.
-std::map<std::string, char> dynamic_symbols(const std::string& library) {
-  const std::string command = "nm -D --defined-only '" + library + "'";
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  std::map<std::string, char> symbols;
-  if (!pipe) return symbols;
-  char line[1024];
-  while (std::fgets(line, sizeof line, pipe.get()) != nullptr) {
-    std::istringstream fields(line);
-    std::string address, type, name;
-    if (fields >> address >> type >> name) symbols[name] = type[0];
-  }
-  return symbols;
-}
+using charset_test::dynamic_symbols;
 
 TEST(charset_catalogue, ExportsTheDataInterfaceUnderUnmangledNames) {
   const auto symbols = dynamic_symbols(QUARN_DEPS_LIBRARY);

@@ -18,11 +18,6 @@
 #include "qnsys/tests/child_process.h"
 #include "qnsys/tests/error_hook_recorder.h"
 
-// Huge requests must come back as NULL under the address sanitizer too.
-extern "C" __attribute__((visibility("default"))) const char* __asan_default_options() {
-  return "allocator_may_return_null=1";
-}
-
 namespace {
 
 using qnsys::header_of;

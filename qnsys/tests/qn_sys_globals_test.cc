@@ -10,7 +10,7 @@ namespace {
 
 void announce_abort() { std::fputs("abort hook ran\n", stderr); }
 
-TEST(qnsys_runtime, AbortCallsTheHookThenAborts) {
+TEST(qnsys_init, AbortCallsTheHookThenAborts) {
   EXPECT_EXIT(
       {
         set_qn_abort(&announce_abort);

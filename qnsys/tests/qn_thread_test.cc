@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "qn_init.h"
 #include "qn_psi_keys.h"
 #include "qnsys/tests/child_process.h"
 
@@ -22,6 +23,7 @@ struct Mutex_event {
   std::string what;
   qn_psi_key key;
   const void* subject;
+  std::string source = {};  // of a lock
 };
 
 std::vector<Mutex_event>& mutex_events() {
@@ -49,9 +51,8 @@ void destroy(QN_PSI_MUTEX* handle) { mutex_events().push_back({"destroy", 0, han
 QN_PSI_MUTEX_LOCKER* start_lock_wait(QN_PSI_MUTEX_LOCKER_STATE* state, QN_PSI_MUTEX* handle,
                                      int operation, const char* src_file, unsigned src_line) {
   EXPECT_EQ(operation, QN_PSI_MUTEX_LOCK);
-  EXPECT_NE(std::string(src_file).find("qn_thread_test.cc"), std::string::npos);
   EXPECT_GT(src_line, 0u);
-  mutex_events().push_back({"start_lock_wait", 0, handle});
+  mutex_events().push_back({"start_lock_wait", 0, handle, src_file});
   return reinterpret_cast<QN_PSI_MUTEX_LOCKER*>(state);
 }
 
@@ -72,11 +73,6 @@ void install_recording_mutex_service() {
   set_psi_mutex_service(&table);
 }
 
-// Brings the child to a process whose global mutexes are not created yet.
-void start_without_global_mutexes() {
-  if (!qn_thread_init()) qn_thread_global_end();
-}
-
 struct Global {
   QN_INSTRUMENTED_MUTEX* mutex;
   const qn_psi_key* key;
@@ -92,15 +88,17 @@ const std::vector<Global> kInitOrder = {{&THR_LOCK_malloc, &key_THR_LOCK_malloc}
 
 TEST(qnsys_runtime, GlobalMutexesInstrumentedLockedAndDestroyedInOrder) {
   qnsys_test::expect_in_child([] {
-    start_without_global_mutexes();
+    // The library started when it was loaded; start it again under the recording service.
+    qn_end(0);
     install_recording_mutex_service();
     qn_init_qnsys_psi_keys();
     EXPECT_TRUE(qn_thread_init());
-    EXPECT_FALSE(qn_thread_global_init());
+    EXPECT_FALSE(qn_init());
     EXPECT_FALSE(qn_thread_init());
     EXPECT_FALSE(qn_thread_global_init());  // creates nothing the second time
 
-    ASSERT_EQ(mutex_events().size(), kInitOrder.size());
+    // Library start creates the mutexes first (and then takes THR_LOCK_open).
+    ASSERT_GE(mutex_events().size(), kInitOrder.size());
     for (std::size_t i = 0; i < kInitOrder.size(); ++i) {
       EXPECT_EQ(mutex_events()[i].what, "instrument");
       EXPECT_EQ(mutex_events()[i].key, *kInitOrder[i].key);
@@ -116,6 +114,7 @@ TEST(qnsys_runtime, GlobalMutexesInstrumentedLockedAndDestroyedInOrder) {
     ASSERT_EQ(mutex_events().size(), 3u);
     EXPECT_EQ(mutex_events()[0].what, "start_lock_wait");
     EXPECT_EQ(mutex_events()[0].subject, open_handle);
+    EXPECT_NE(mutex_events()[0].source.find("qn_thread_test.cc"), std::string::npos);
     EXPECT_EQ(mutex_events()[1].what, "end_lock_wait");
     EXPECT_EQ(mutex_events()[1].key, 0u);
     EXPECT_EQ(mutex_events()[2].what, "unlock");
@@ -135,7 +134,6 @@ TEST(qnsys_runtime, GlobalMutexesInstrumentedLockedAndDestroyedInOrder) {
 
 TEST(qnsys_runtime, WithoutServiceMutexesHaveNoHandle) {
   qnsys_test::expect_in_child([] {
-    qn_thread_global_init();
     for (const Global& global : kInitOrder) EXPECT_EQ(global.mutex->psi, nullptr);
     EXPECT_EQ(QN_MUTEX_LOCK(&THR_LOCK_open), 0);
     EXPECT_EQ(pthread_mutex_trylock(&THR_LOCK_open.mutex), EBUSY);
@@ -145,10 +143,10 @@ TEST(qnsys_runtime, WithoutServiceMutexesHaveNoHandle) {
 
 TEST(qnsys_runtime, ReinitAfterForkRecreatesFiveMutexes) {
   qnsys_test::expect_in_child([] {
-    start_without_global_mutexes();
+    qn_end(0);
     install_recording_mutex_service();
     qn_init_qnsys_psi_keys();
-    qn_thread_global_init();
+    ASSERT_FALSE(qn_init());
     QN_PSI_MUTEX* const lock_handle = THR_LOCK_lock.psi;
     QN_PSI_MUTEX* const mmap_handle = THR_LOCK_tarsel_mmap.psi;
     mutex_events().clear();
