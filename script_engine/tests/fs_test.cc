@@ -19,30 +19,7 @@
 namespace scriptrunner::testing {
 namespace {
 
-struct Call {
-  std::vector<poly_value> arguments;
-  void* data = nullptr;
-};
-
-Call call_of(poly_thread thread, poly_callback_info info) {
-  Call call;
-  size_t count = 0;
-  EXPECT_EQ(poly_get_callback_info(thread, info, &count, nullptr, &call.data), poly_ok);
-  call.arguments.resize(count);
-  EXPECT_EQ(poly_get_callback_info(thread, info, &count, call.arguments.data(), &call.data),
-            poly_ok);
-  return call;
-}
-
-std::string text(poly_thread thread, poly_value value) {
-  size_t length = 0;
-  EXPECT_EQ(poly_value_as_string_utf8(thread, value, nullptr, 0, &length), poly_ok);
-  std::string result(length + 1, '\0');
-  EXPECT_EQ(poly_value_as_string_utf8(thread, value, result.data(), result.size(), &length),
-            poly_ok);
-  result.resize(length);
-  return result;
-}
+using Call = CallbackCall;
 
 int32_t int32(poly_thread thread, poly_value value) {
   int32_t result = 0;
@@ -95,33 +72,33 @@ bool maybe_throw(poly_thread thread, MemoryFiles& files, const char* callback,
 }
 
 poly_value parse_path(poly_thread thread, poly_callback_info info) {
-  Call call = call_of(thread, info);
-  return string_value(thread, files_of(call).context, text(thread, call.arguments[0]));
+  Call call = callback_call(thread, info);
+  return string_value(thread, files_of(call).context, string_of(thread, call.arguments[0]));
 }
 
 poly_value parse_uri(poly_thread thread, poly_callback_info info) {
-  Call call = call_of(thread, info);
-  std::string uri = text(thread, call.arguments[0]);
+  Call call = callback_call(thread, info);
+  std::string uri = string_of(thread, call.arguments[0]);
   if (uri.starts_with("file://")) uri.erase(0, 7);
   return string_value(thread, files_of(call).context, uri);
 }
 
 poly_value absolute_path(poly_thread thread, poly_callback_info info) {
-  Call call = call_of(thread, info);
-  return string_value(thread, files_of(call).context, "/" + text(thread, call.arguments[0]));
+  Call call = callback_call(thread, info);
+  return string_value(thread, files_of(call).context, "/" + string_of(thread, call.arguments[0]));
 }
 
 poly_value real_path(poly_thread thread, poly_callback_info info) {
-  Call call = call_of(thread, info);
-  const std::string path = text(thread, call.arguments[0]);
+  Call call = callback_call(thread, info);
+  const std::string path = string_of(thread, call.arguments[0]);
   if (maybe_throw(thread, files_of(call), "toRealPath", path)) return nullptr;
   return string_value(thread, files_of(call).context, path);
 }
 
 poly_value check_access(poly_thread thread, poly_callback_info info) {
-  Call call = call_of(thread, info);
+  Call call = callback_call(thread, info);
   MemoryFiles& files = files_of(call);
-  const std::string path = text(thread, call.arguments[0]);
+  const std::string path = string_of(thread, call.arguments[0]);
   files.access_modes.push_back(int32(thread, call.arguments[1]));
   if (maybe_throw(thread, files, "checkAccess", path)) return nullptr;
   if (files.files.count(path) == 0) {
@@ -131,7 +108,7 @@ poly_value check_access(poly_thread thread, poly_callback_info info) {
 }
 
 poly_value channel_read(poly_thread thread, poly_callback_info info) {
-  Call call = call_of(thread, info);
+  Call call = callback_call(thread, info);
   auto& file = *static_cast<OpenFile*>(call.data);
   const int32_t room = int32(thread, call.arguments[1]);
   const size_t count = std::min(static_cast<size_t>(room), file.bytes.size() - file.position);
@@ -143,26 +120,26 @@ poly_value channel_read(poly_thread thread, poly_callback_info info) {
 }
 
 poly_value channel_size(poly_thread thread, poly_callback_info info) {
-  Call call = call_of(thread, info);
+  Call call = callback_call(thread, info);
   auto& file = *static_cast<OpenFile*>(call.data);
   return int_value(thread, file.files->context, static_cast<int64_t>(file.bytes.size()));
 }
 
 poly_value channel_close(poly_thread thread, poly_callback_info info) {
-  Call call = call_of(thread, info);
+  Call call = callback_call(thread, info);
   ++static_cast<OpenFile*>(call.data)->files->closed;
   return nullptr;
 }
 
 poly_value channel_destroy(poly_thread thread, poly_callback_info info) {
-  delete static_cast<OpenFile*>(call_of(thread, info).data);
+  delete static_cast<OpenFile*>(callback_call(thread, info).data);
   return nullptr;
 }
 
 poly_value new_byte_channel(poly_thread thread, poly_callback_info info) {
-  Call call = call_of(thread, info);
+  Call call = callback_call(thread, info);
   MemoryFiles& files = files_of(call);
-  const std::string path = text(thread, call.arguments[0]);
+  const std::string path = string_of(thread, call.arguments[0]);
   if (maybe_throw(thread, files, "newByteChannel", path)) return nullptr;
   auto* file = new OpenFile{&files, files.files.at(path)};
   poly_value channel = nullptr;
@@ -290,7 +267,7 @@ struct BufferChecks {
 };
 
 poly_value checking_read(poly_thread thread, poly_callback_info info) {
-  Call call = call_of(thread, info);
+  Call call = callback_call(thread, info);
   auto& checks = *static_cast<BufferChecks*>(call.data);
   checks.room = int32(thread, call.arguments[1]);
   checks.four_bytes =
@@ -301,7 +278,7 @@ poly_value checking_read(poly_thread thread, poly_callback_info info) {
 }
 
 poly_value checking_write(poly_thread thread, poly_callback_info info) {
-  Call call = call_of(thread, info);
+  Call call = callback_call(thread, info);
   auto& checks = *static_cast<BufferChecks*>(call.data);
   char bytes[8] = {};
   EXPECT_EQ(
@@ -314,7 +291,7 @@ poly_value checking_write(poly_thread thread, poly_callback_info info) {
 }
 
 poly_value checking_position(poly_thread thread, poly_callback_info info) {
-  Call call = call_of(thread, info);
+  Call call = callback_call(thread, info);
   auto& checks = *static_cast<BufferChecks*>(call.data);
   return int_value(thread, checks.context, checks.position);
 }

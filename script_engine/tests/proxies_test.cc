@@ -14,35 +14,11 @@
 namespace scriptrunner::testing {
 namespace {
 
-// The arguments and data of a callback.
-struct Call {
-  std::vector<poly_value> arguments;
-  void* data = nullptr;
-};
-
-Call call_of(poly_thread thread, poly_callback_info info) {
-  Call call;
-  size_t count = 0;
-  EXPECT_EQ(poly_get_callback_info(thread, info, &count, nullptr, &call.data), poly_ok);
-  call.arguments.resize(count);
-  EXPECT_EQ(poly_get_callback_info(thread, info, &count, call.arguments.data(), &call.data),
-            poly_ok);
-  return call;
-}
+using Call = CallbackCall;
 
 int64_t integer(poly_thread thread, poly_value value) {
   int64_t result = 0;
   EXPECT_EQ(poly_value_as_int64(thread, value, &result), poly_ok);
-  return result;
-}
-
-std::string text(poly_thread thread, poly_value value) {
-  size_t length = 0;
-  EXPECT_EQ(poly_value_as_string_utf8(thread, value, nullptr, 0, &length), poly_ok);
-  std::string result(length + 1, '\0');
-  EXPECT_EQ(poly_value_as_string_utf8(thread, value, result.data(), result.size(), &length),
-            poly_ok);
-  result.resize(length);
   return result;
 }
 
@@ -76,7 +52,7 @@ double as_double(poly_thread thread, poly_value value) {
 }
 
 poly_value list_get(poly_thread thread, poly_callback_info info) {
-  Call call = call_of(thread, info);
+  Call call = callback_call(thread, info);
   Native& n = native(call);
   const int64_t index = integer(thread, call.arguments[0]);
   if (index < 0 || index >= static_cast<int64_t>(n.list.size())) return nullptr;
@@ -84,7 +60,7 @@ poly_value list_get(poly_thread thread, poly_callback_info info) {
 }
 
 poly_value list_set(poly_thread thread, poly_callback_info info) {
-  Call call = call_of(thread, info);
+  Call call = callback_call(thread, info);
   Native& n = native(call);
   const auto index = static_cast<size_t>(integer(thread, call.arguments[0]));
   if (index >= n.list.size()) n.list.resize(index + 1);
@@ -93,7 +69,7 @@ poly_value list_set(poly_thread thread, poly_callback_info info) {
 }
 
 poly_value list_remove(poly_thread thread, poly_callback_info info) {
-  Call call = call_of(thread, info);
+  Call call = callback_call(thread, info);
   Native& n = native(call);
   const auto index = static_cast<size_t>(integer(thread, call.arguments[0]));
   const bool removed = index < n.list.size();
@@ -102,12 +78,12 @@ poly_value list_remove(poly_thread thread, poly_callback_info info) {
 }
 
 poly_value list_size(poly_thread thread, poly_callback_info info) {
-  Call call = call_of(thread, info);
+  Call call = callback_call(thread, info);
   return number(thread, native(call), static_cast<double>(native(call).list.size()));
 }
 
 poly_value map_keys(poly_thread thread, poly_callback_info info) {
-  Call call = call_of(thread, info);
+  Call call = callback_call(thread, info);
   Native& n = native(call);
   std::vector<poly_value> keys;
   for (const auto& [key, value] : n.map) {
@@ -121,42 +97,42 @@ poly_value map_keys(poly_thread thread, poly_callback_info info) {
 }
 
 poly_value map_has(poly_thread thread, poly_callback_info info) {
-  Call call = call_of(thread, info);
-  return boolean(thread, native(call), native(call).map.count(text(thread, call.arguments[0])) > 0);
+  Call call = callback_call(thread, info);
+  return boolean(thread, native(call), native(call).map.count(string_of(thread, call.arguments[0])) > 0);
 }
 
 poly_value map_put(poly_thread thread, poly_callback_info info) {
-  Call call = call_of(thread, info);
-  native(call).map[text(thread, call.arguments[0])] = as_double(thread, call.arguments[1]);
+  Call call = callback_call(thread, info);
+  native(call).map[string_of(thread, call.arguments[0])] = as_double(thread, call.arguments[1]);
   return nullptr;
 }
 
 poly_value map_get(poly_thread thread, poly_callback_info info) {
-  Call call = call_of(thread, info);
+  Call call = callback_call(thread, info);
   Native& n = native(call);
-  const auto found = n.map.find(text(thread, call.arguments[0]));
+  const auto found = n.map.find(string_of(thread, call.arguments[0]));
   return found == n.map.end() ? nullptr : number(thread, n, found->second);
 }
 
 poly_value map_remove(poly_thread thread, poly_callback_info info) {
-  Call call = call_of(thread, info);
-  return boolean(thread, native(call), native(call).map.erase(text(thread, call.arguments[0])) > 0);
+  Call call = callback_call(thread, info);
+  return boolean(thread, native(call), native(call).map.erase(string_of(thread, call.arguments[0])) > 0);
 }
 
 poly_value walk_has_next(poly_thread thread, poly_callback_info info) {
-  Call call = call_of(thread, info);
+  Call call = callback_call(thread, info);
   return boolean(thread, native(call), native(call).next < native(call).iterated.size());
 }
 
 poly_value walk_next(poly_thread thread, poly_callback_info info) {
-  Call call = call_of(thread, info);
+  Call call = callback_call(thread, info);
   Native& n = native(call);
   return number(thread, n, n.iterated[n.next++]);
 }
 
 // The map's values, as an iterator proxy.
 poly_value map_iterator(poly_thread thread, poly_callback_info info) {
-  Call call = call_of(thread, info);
+  Call call = callback_call(thread, info);
   Native& n = native(call);
   n.iterated.clear();
   n.next = 0;
@@ -306,7 +282,7 @@ poly_value answer_throwing(poly_thread thread, Native& n) {
 const Answer* current_answer = nullptr;
 
 poly_value answering(poly_thread thread, poly_callback_info info) {
-  Call call = call_of(thread, info);
+  Call call = callback_call(thread, info);
   return current_answer->answer(thread, native(call));
 }
 
@@ -379,7 +355,7 @@ TEST_F(poly_proxies, MissingCallbacksAreUnsupportedOperations) {
 }
 
 poly_value count_arguments(poly_thread thread, poly_callback_info info) {
-  Call call = call_of(thread, info);
+  Call call = callback_call(thread, info);
   Native& n = native(call);
   if (call.arguments.empty()) return number(thread, n, 0);
   return call.arguments.back();  // any object goes back as it is

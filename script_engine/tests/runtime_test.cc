@@ -57,14 +57,21 @@ int64_t* counter(poly_thread thread, const char* key) {
   return address;
 }
 
-TEST(poly_runtime_counters, PublishedFromIsolateCreationWithTheHeapBudget) {
-  char option[] = "-Xmx256m";
-  char* argv[] = {nullptr, option};
+// The first thread of a new isolate whose heap is at most `maximum_heap` ("-Xmx<size>").
+poly_thread isolate_with_heap(const char* maximum_heap) {
+  std::string option = maximum_heap;
+  char* argv[] = {nullptr, option.data()};
   poly_isolate_params params{};
-  ASSERT_EQ(poly_set_isolate_params(&params, 2, argv), 0);
+  EXPECT_EQ(poly_set_isolate_params(&params, 2, argv), 0);
   poly_isolate isolate = nullptr;
   poly_thread thread = nullptr;
-  ASSERT_EQ(poly_create_isolate(&params, &isolate, &thread), 0);
+  EXPECT_EQ(poly_create_isolate(&params, &isolate, &thread), 0);
+  return thread;
+}
+
+TEST(poly_runtime_counters, PublishedFromIsolateCreationWithTheHeapBudget) {
+  poly_thread thread = isolate_with_heap("-Xmx256m");
+  ASSERT_NE(thread, nullptr);
   EXPECT_EQ(*counter(thread, "zel.gc.policy.generations"), 2);
   EXPECT_EQ(*counter(thread, "com.pelmor.urt.gcInProgress"), 0);
   const int64_t young = *counter(thread, "zel.gc.generation.0.maxCapacity");
@@ -219,13 +226,8 @@ TEST(poly_runtime_death, CrashReportReachesTheLogThenTheFatalCallbackThenExit99)
 }
 
 TEST(poly_heap_exhaustion, UnboundedAllocationStopsTheScriptNotTheProcess) {
-  char option[] = "-Xmx64m";
-  char* argv[] = {nullptr, option};
-  poly_isolate_params params{};
-  ASSERT_EQ(poly_set_isolate_params(&params, 2, argv), 0);
-  poly_isolate isolate = nullptr;
-  poly_thread thread = nullptr;
-  ASSERT_EQ(poly_create_isolate(&params, &isolate, &thread), 0);
+  poly_thread thread = isolate_with_heap("-Xmx64m");
+  ASSERT_NE(thread, nullptr);
   ASSERT_EQ(poly_open_handle_scope(thread), poly_ok);
   ::poly_context exhausted = build_context(thread, nullptr);
   ::poly_context other = build_context(thread, nullptr);
