@@ -1,6 +1,7 @@
 // Native functions that scripts call: arguments and data, the pending callback exception, the
 // per-call handle frame.
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,10 @@ struct Capping {
   size_t count;
   size_t expected_count;
 };
+
+void PrintTo(const Capping& capping, std::ostream* out) {
+  *out << "capacity " << capping.capacity << ", count " << capping.count;
+}
 
 class poly_callbacks_capping : public poly_callbacks,
                                public ::testing::WithParamInterface<Capping> {};
