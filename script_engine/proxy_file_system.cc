@@ -13,7 +13,7 @@
 namespace scriptrunner {
 namespace {
 
-// The largest piece of a module read at once.
+// The most bytes of a module read in one go.
 constexpr int64_t kReadChunkBytes = int64_t{1} << 16;
 
 // Raises the I/O failure that a custom exception of the I/O family carries, as the file
