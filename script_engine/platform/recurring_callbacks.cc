@@ -28,6 +28,12 @@ void run_due_task(v8::Isolate* isolate, void*) {
   ContextState& state = ContextState::of(isolate);
   std::shared_ptr<RecurringTask> task = state.settings.services->recurring.take_due_task();
   if (!task) return;
+  {
+    // A script that is being stopped runs no further callbacks: the engine may hand out
+    // interrupts queued behind the one that stopped it before the stop takes effect.
+    std::lock_guard lock(state.mutex);
+    if (state.termination != Termination::kNone) return;
+  }
   try {
     task->run();
   } catch (const std::exception& failure) {
@@ -72,6 +78,11 @@ void RecurringCallbacks::entered(std::thread::id thread, ContextState* context) 
 
 void RecurringCallbacks::left(std::thread::id thread, ContextState* context) {
   std::lock_guard lock(mutex_);
+  // An interrupt requested in the context the thread leaves may never run: the next one is
+  // requested wherever the thread runs a script next.
+  if (const auto registration = registrations_.find(thread); registration != registrations_.end()) {
+    registration->second.requested = false;
+  }
   const auto found = entered_.find(thread);
   if (found == entered_.end()) return;
   auto& contexts = found->second;
