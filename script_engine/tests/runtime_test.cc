@@ -260,8 +260,16 @@ void write_log(const char* bytes, size_t length, void*) {
 
 void write_fatal(void*) { (void)!::write(STDERR_FILENO, "fatal callback\n", 15); }
 
-[[noreturn]] void crash(bool register_handlers) {
-  poly_isolate isolate = nullptr;
+poly_isolate crashing_isolate = nullptr;
+
+// The embedder's handler for a crash outside any call of the library: only the isolate is
+// known.
+void hand_crash_in_isolate_to_library(int, siginfo_t* info, void* context) {
+  poly_handle_segfault_in_isolate(crashing_isolate, info, context);
+}
+
+[[noreturn]] void crash(bool register_handlers, bool through_isolate = false) {
+  poly_isolate& isolate = crashing_isolate;
   if (poly_create_isolate(nullptr, &isolate, &crashing_thread) != 0) _exit(1);
   if (register_handlers &&
       poly_register_log_handler_callbacks(crashing_thread, write_log, ignore_flush, write_fatal,
@@ -269,7 +277,7 @@ void write_fatal(void*) { (void)!::write(STDERR_FILENO, "fatal callback\n", 15);
     _exit(1);
   }
   struct sigaction action {};
-  action.sa_sigaction = hand_crash_to_library;
+  action.sa_sigaction = through_isolate ? hand_crash_in_isolate_to_library : hand_crash_to_library;
   action.sa_flags = SA_SIGINFO;
   sigemptyset(&action.sa_mask);
   ::sigaction(SIGSEGV, &action, nullptr);
@@ -283,6 +291,9 @@ TEST(poly_runtime_death, CrashReportReachesTheLogThenTheFatalCallbackThenExit99)
               "log: Segmentation fault: signal 11[^\n]*instruction pointer 0x[0-9a-f]+"
               "[^\n]*\nfatal callback\n");
   EXPECT_EXIT(crash(false), ::testing::ExitedWithCode(99), "");
+  EXPECT_EXIT(crash(true, true), ::testing::ExitedWithCode(99),
+              "log: Segmentation fault: [^\n]*outside any call of the isolate\n"
+              "fatal callback\n");
 }
 
 TEST(poly_heap_exhaustion, UnboundedAllocationStopsTheScriptNotTheProcess) {
