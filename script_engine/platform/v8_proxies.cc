@@ -4,6 +4,7 @@
 //
 // Every function here is called by V8: failures become script errors, and the native object
 // is kept alive for the duration of each operation.
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -399,6 +400,17 @@ int32_t count_argument(const ContextEntry& entry, v8::Local<v8::Value> value) {
   return value.As<v8::Int32>()->Value();
 }
 
+// A position a script gives. Only integers in the 64-bit range convert: converting any other
+// number would be undefined.
+int64_t position_argument(v8::Local<v8::Value> value) {
+  constexpr double kTwoTo63 = 9223372036854775808.0;
+  const double number = value->IsNumber() ? value.As<v8::Number>()->Value() : NAN;
+  if (!(std::trunc(number) == number && std::fabs(number) < kTwoTo63)) {
+    fail(FailureKind::kIllegalArgument, "A position must be an integer.");
+  }
+  return static_cast<int64_t>(number);
+}
+
 // read(count): {count, bytes}: what the channel reported and the bytes it put in a buffer of
 // `count` bytes of room.
 void channel_read(const v8::FunctionCallbackInfo<v8::Value>& info) {
@@ -431,9 +443,7 @@ void channel_position(const v8::FunctionCallbackInfo<v8::Value>& info) {
           v8::Number::New(entry.isolate(), static_cast<double>(channel.position())));
       return;
     }
-    if (!info[0]->IsNumber()) fail(FailureKind::kIllegalArgument, "A position must be a number.");
-    info.GetReturnValue().Set(to_local(
-        entry, channel.set_position(static_cast<int64_t>(info[0].As<v8::Number>()->Value()))));
+    info.GetReturnValue().Set(to_local(entry, channel.set_position(position_argument(info[0]))));
   });
 }
 
