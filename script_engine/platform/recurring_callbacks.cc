@@ -11,6 +11,14 @@ namespace {
 // The timer never wakes more often than this, whatever the intervals.
 constexpr std::chrono::milliseconds kFinestInterval{1};
 
+// `interval` after `now`; an interval beyond the clock's range never falls due (the sum would
+// overflow).
+std::chrono::steady_clock::time_point due_after(std::chrono::steady_clock::time_point now,
+                                                std::chrono::nanoseconds interval) {
+  const auto latest = std::chrono::steady_clock::time_point::max();
+  return interval >= latest - now ? latest : now + interval;
+}
+
 // Stops the running script of `state` so that its call fails with `message`.
 void stop_script(ContextState& state, v8::Isolate* isolate, const std::string& message) {
   {
@@ -48,7 +56,7 @@ void RecurringCallbacks::set(std::thread::id owner, std::chrono::nanoseconds int
   std::lock_guard lock(mutex_);
   if (stopped_) return;
   const auto now = std::chrono::steady_clock::now();
-  registrations_[owner] = {interval, std::move(task), now + interval, false};
+  registrations_[owner] = {interval, std::move(task), due_after(now, interval), false};
   if (!timer_.joinable()) {
     timer_ = std::jthread([this](const std::stop_token& stop) { run_timer(stop); });
   }
@@ -109,8 +117,8 @@ void RecurringCallbacks::run_timer(const std::stop_token& stop) {
     for (auto& [owner, registration] : registrations_) {
       if (registration.next_due <= now) {
         if (!registration.requested) request(owner, registration);
-        registration.next_due =
-            now + std::max<std::chrono::nanoseconds>(registration.interval, kFinestInterval);
+        registration.next_due = due_after(
+            now, std::max<std::chrono::nanoseconds>(registration.interval, kFinestInterval));
       }
       next = std::min(next, registration.next_due);
     }

@@ -218,6 +218,20 @@ TEST_F(poly_runtime, RecurringCallbackFollowsItsThreadIntoTheNextContext) {
   ASSERT_EQ(poly_register_recurring_callback(thread_, 0, nullptr, nullptr), poly_ok);
 }
 
+poly_value count_run(poly_thread thread, poly_callback_info info) {
+  ++*static_cast<std::atomic<int>*>(callback_call(thread, info).data);
+  return nullptr;
+}
+
+TEST_F(poly_runtime, RecurringCallbackWithTheLongestIntervalNeverFallsDue) {
+  std::atomic<int> runs{0};
+  ASSERT_EQ(poly_register_recurring_callback(thread_, INT64_MAX, count_run, &runs), poly_ok);
+  EXPECT_EQ(eval(thread_, context_, "const until = Date.now() + 30; while (Date.now() < until) {}"),
+            poly_ok);
+  EXPECT_EQ(runs.load(), 0);
+  ASSERT_EQ(poly_register_recurring_callback(thread_, 0, nullptr, nullptr), poly_ok);
+}
+
 // Evaluates until the context refuses (it was closed), at most `limit` long.
 bool closed_within(poly_thread thread, ::poly_context context, std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
