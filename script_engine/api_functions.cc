@@ -8,8 +8,7 @@
 #include "scriptrunner/poly_api.h"
 
 using scriptrunner::CallbackInfo;
-using scriptrunner::Context;
-using scriptrunner::create_handle;
+using scriptrunner::create_function_value;
 using scriptrunner::enter;
 using scriptrunner::fetch_as;
 using scriptrunner::IsolateThread;
@@ -22,13 +21,8 @@ extern "C" {
 POLY_EXPORT poly_status poly_create_function(poly_thread thread, poly_context context,
                                              poly_callback callback, void* data,
                                              poly_value* value) {
-  return enter(thread, __func__, [&](IsolateThread& t) {
-    null_check(context, "context");
-    null_check(reinterpret_cast<const void*>(callback), "callback");
-    null_check(value, "value");
-    auto target = fetch_as<Context>(t, context);
-    auto function = std::make_shared<PolyglotNativeFunction>(callback, data);
-    *value = create_handle(t, target->script().make_function(std::move(function)));
+  return create_function_value(thread, __func__, context, callback, value, [&](IsolateThread&) {
+    return std::make_shared<PolyglotNativeFunction>(callback, data);
   });
 }
 

@@ -8,6 +8,7 @@
 #include "scriptrunner/poly_api.h"
 
 using scriptrunner::Context;
+using scriptrunner::create_function_value;
 using scriptrunner::create_handle;
 using scriptrunner::enter;
 using scriptrunner::fail;
@@ -110,14 +111,9 @@ POLY_EXPORT poly_status poly_create_proxy_function(poly_thread thread, poly_cont
                                                    poly_callback callback,
                                                    poly_callback destroy_callback, void* data,
                                                    poly_value* value) {
-  return enter(thread, __func__, [&](IsolateThread& t) {
-    null_check(context, "context");
-    null_check(reinterpret_cast<const void*>(callback), "callback");
-    null_check(value, "value");
-    auto target = fetch_as<Context>(t, context);
-    *value =
-        create_handle(t, target->script().make_function(std::make_shared<PolyglotProxyFunction>(
-                             data, callback, destroy_callback, t.isolate().cleaner())));
+  return create_function_value(thread, __func__, context, callback, value, [&](IsolateThread& t) {
+    return std::make_shared<PolyglotProxyFunction>(data, callback, destroy_callback,
+                                                   t.isolate().cleaner());
   });
 }
 

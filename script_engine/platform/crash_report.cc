@@ -31,8 +31,6 @@ class ReportBuffer {
   size_t length_ = 0;
 };
 
-void mark_crashed(void* thread) { static_cast<IsolateThread*>(thread)->mark_crashed(); }
-
 }  // namespace
 
 void report_crash(const RuntimeLog& log, IsolateThread* thread, const siginfo_t* signal_info,
@@ -57,11 +55,11 @@ void report_crash(const RuntimeLog& log, IsolateThread* thread, const siginfo_t*
     report.number(static_cast<uint64_t>(machine->gregs[REG_RSP]), 16);
   }
 #endif
-  report.text(thread != nullptr ? ", in an attached thread of the isolate\n"
-                                : ", in a thread not attached to the isolate\n");
+  report.text(thread != nullptr ? ", in a call of an attached thread of the isolate\n"
+                                : ", outside any call of the isolate\n");
   log.write(report.view());
   log.flush();
-  log.fatal_exit(mark_crashed, thread);
+  log.fatal_exit(thread);
 }
 
 }  // namespace scriptrunner::platform

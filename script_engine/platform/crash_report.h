@@ -11,7 +11,7 @@
 
 namespace scriptrunner::platform {
 
-// `thread` may be null when the crashing OS thread is not attached to the isolate;
+// `thread` may be null when the crashing OS thread is not inside a call of the isolate;
 // `signal_context` is the handler's ucontext_t (may be null).
 [[noreturn]] void report_crash(const RuntimeLog& log, IsolateThread* thread,
                                const siginfo_t* signal_info, const void* signal_context);

@@ -11,6 +11,14 @@ namespace {
 // The timer never wakes more often than this, whatever the intervals.
 constexpr std::chrono::milliseconds kFinestInterval{1};
 
+// `interval` after `now`; an interval beyond the clock's range never falls due (the sum would
+// overflow).
+std::chrono::steady_clock::time_point due_after(std::chrono::steady_clock::time_point now,
+                                                std::chrono::nanoseconds interval) {
+  const auto latest = std::chrono::steady_clock::time_point::max();
+  return interval >= latest - now ? latest : now + interval;
+}
+
 // Stops the running script of `state` so that its call fails with `message`.
 void stop_script(ContextState& state, v8::Isolate* isolate, const std::string& message) {
   {
@@ -28,6 +36,12 @@ void run_due_task(v8::Isolate* isolate, void*) {
   ContextState& state = ContextState::of(isolate);
   std::shared_ptr<RecurringTask> task = state.settings.services->recurring.take_due_task();
   if (!task) return;
+  {
+    // A script that is being stopped runs no further callbacks: the engine may hand out
+    // interrupts queued behind the one that stopped it before the stop takes effect.
+    std::lock_guard lock(state.mutex);
+    if (state.termination != Termination::kNone) return;
+  }
   try {
     task->run();
   } catch (const std::exception& failure) {
@@ -42,7 +56,7 @@ void RecurringCallbacks::set(std::thread::id owner, std::chrono::nanoseconds int
   std::lock_guard lock(mutex_);
   if (stopped_) return;
   const auto now = std::chrono::steady_clock::now();
-  registrations_[owner] = {interval, std::move(task), now + interval, false};
+  registrations_[owner] = {interval, std::move(task), due_after(now, interval), false};
   if (!timer_.joinable()) {
     timer_ = std::jthread([this](const std::stop_token& stop) { run_timer(stop); });
   }
@@ -72,6 +86,11 @@ void RecurringCallbacks::entered(std::thread::id thread, ContextState* context) 
 
 void RecurringCallbacks::left(std::thread::id thread, ContextState* context) {
   std::lock_guard lock(mutex_);
+  // An interrupt requested in the context the thread leaves may never run: the next one is
+  // requested wherever the thread runs a script next.
+  if (const auto registration = registrations_.find(thread); registration != registrations_.end()) {
+    registration->second.requested = false;
+  }
   const auto found = entered_.find(thread);
   if (found == entered_.end()) return;
   auto& contexts = found->second;
@@ -98,8 +117,8 @@ void RecurringCallbacks::run_timer(const std::stop_token& stop) {
     for (auto& [owner, registration] : registrations_) {
       if (registration.next_due <= now) {
         if (!registration.requested) request(owner, registration);
-        registration.next_due =
-            now + std::max<std::chrono::nanoseconds>(registration.interval, kFinestInterval);
+        registration.next_due = due_after(
+            now, std::max<std::chrono::nanoseconds>(registration.interval, kFinestInterval));
       }
       next = std::min(next, registration.next_due);
     }

@@ -25,10 +25,10 @@ void RuntimeLog::flush() const {
   if (handlers != nullptr) handlers->flush(handlers->data);
 }
 
-void RuntimeLog::fatal_exit(void (*mark_crashed)(void*), void* thread) const {
+void RuntimeLog::fatal_exit(IsolateThread* crashed) const {
   const Handlers* handlers = handlers_.load();
   if (handlers != nullptr) {
-    if (mark_crashed != nullptr) mark_crashed(thread);
+    if (crashed != nullptr) crashed->mark_crashed();
     std::atomic_thread_fence(std::memory_order_seq_cst);
     handlers->fatal(handlers->data);
   }

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <string_view>
 
+#include "script_engine/platform/isolate_thread.h"
 #include "scriptrunner/poly_api.h"
 
 namespace scriptrunner::platform {
@@ -32,9 +33,9 @@ class RuntimeLog {
   void flush() const;
 
   // The end of every fatal path, after its report was written: the fatal-error callback (when
-  // registered), then exit with kFatalExitStatus. `mark_crashed` runs first when there is a
-  // callback.
-  [[noreturn]] void fatal_exit(void (*mark_crashed)(void*) = nullptr, void* thread = nullptr) const;
+  // registered), then exit with kFatalExitStatus. Before the callback runs, `crashed` (the
+  // crashing thread, when it is known) is marked as crashed.
+  [[noreturn]] void fatal_exit(IsolateThread* crashed = nullptr) const;
 
  private:
   struct Handlers {

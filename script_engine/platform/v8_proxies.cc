@@ -4,6 +4,7 @@
 //
 // Every function here is called by V8: failures become script errors, and the native object
 // is kept alive for the duration of each operation.
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -16,13 +17,19 @@ namespace {
 constexpr uint32_t kNoIndex = 0xFFFFFFFFu;
 
 // The native object behind a V8 callback, with the context entered; `body` may throw.
+// Scripts can call a method on any receiver (`iterator.next.call(channel)`), so the native
+// object's kind is checked, never assumed.
 template <class Native, class Body>
 void operate(v8::Isolate* isolate, NativeHolder* holder, Body&& body) {
   if (holder == nullptr) {
     throw_error(isolate, "The object is no longer usable.");
     return;
   }
-  std::shared_ptr<Native> native = std::static_pointer_cast<Native>(holder->object);
+  std::shared_ptr<Native> native = std::dynamic_pointer_cast<Native>(holder->object);
+  if (!native) {
+    throw_error(isolate, "The operation does not apply to this object.");
+    return;
+  }
   std::optional<ContextEntry> entry;
   try {
     entry.emplace(ContextState::of(isolate));
@@ -36,9 +43,16 @@ void operate(v8::Isolate* isolate, NativeHolder* holder, Body&& body) {
   }
 }
 
+// The holder of an interceptor's object, which only instances of our templates have.
 NativeHolder* holder_in_field(v8::Local<v8::Object> object) {
   if (object->InternalFieldCount() < 1) return nullptr;
   return static_cast<NativeHolder*>(object->GetAlignedPointerFromInternalField(0));
+}
+
+// The holder of a method's receiver, found by its marker: the receiver may be any object,
+// and internal fields of objects that are not ours (array buffers have some) name nothing.
+NativeHolder* receiver_holder(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  return native_holder_of(info.GetIsolate()->GetCurrentContext(), info.This());
 }
 
 v8::Local<v8::Value> to_local(const ContextEntry& entry, const ValueRef& value) {
@@ -91,8 +105,10 @@ NativeHolder* array_holder(const v8::FunctionCallbackInfo<v8::Value>& info) {
   return info.Length() > 0 ? native_holder_of(context, info[0]) : nullptr;
 }
 
+// The list's own iterator. Its data is the proxy itself, which the function so keeps alive:
+// the holder goes with the proxy.
 void array_iterator(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  auto* holder = static_cast<NativeHolder*>(info.Data().As<v8::External>()->Value());
+  NativeHolder* holder = native_holder_of(info.GetIsolate()->GetCurrentContext(), info.Data());
   operate<NativeArray>(info.GetIsolate(), holder, [&](ContextEntry& entry, NativeArray& array) {
     info.GetReturnValue().Set(to_local(entry, array.iterator()));
   });
@@ -105,9 +121,9 @@ void array_get(const v8::FunctionCallbackInfo<v8::Value>& info) {
         v8::Local<v8::Value> key = info[1];
         if (key->IsSymbol() && key == v8::Symbol::GetIterator(entry.isolate()) &&
             array.has_iterator()) {
+          v8::Local<v8::Object> proxy = array_holder(info)->wrapper.Get(entry.isolate());
           info.GetReturnValue().Set(
-              checked(v8::Function::New(entry.context(), array_iterator,
-                                        v8::External::New(entry.isolate(), array_holder(info)))));
+              checked(v8::Function::New(entry.context(), array_iterator, proxy)));
         } else if (is_length(entry, key)) {
           info.GetReturnValue().Set(
               v8::Number::New(entry.isolate(), static_cast<double>(array.size())));
@@ -305,7 +321,7 @@ void member_delete_index(uint32_t index, const v8::PropertyCallbackInfo<v8::Bool
 }
 
 void member_iterator(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  operate<NativeMembers>(info.GetIsolate(), holder_in_field(info.This()),
+  operate<NativeMembers>(info.GetIsolate(), receiver_holder(info),
                          [&](ContextEntry& entry, NativeMembers& members) {
                            info.GetReturnValue().Set(to_local(entry, members.iterator()));
                          });
@@ -336,19 +352,18 @@ v8::Local<v8::ObjectTemplate> members_template(const ContextEntry& entry, bool i
 // ---- Iterators.
 
 void iterator_next(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  operate<NativeIterator>(info.GetIsolate(), holder_in_field(info.This()),
-                          [&](ContextEntry& entry, NativeIterator& iterator) {
-                            v8::Isolate* isolate = entry.isolate();
-                            v8::Local<v8::Object> step = v8::Object::New(isolate);
-                            const bool more = iterator.has_next();
-                            v8::Local<v8::Value> value =
-                                more ? to_local(entry, iterator.next())
-                                     : v8::Undefined(isolate).As<v8::Value>();
-                            checked(step->Set(entry.context(), name(isolate, "value"), value));
-                            checked(step->Set(entry.context(), name(isolate, "done"),
-                                              v8::Boolean::New(isolate, !more)));
-                            info.GetReturnValue().Set(step);
-                          });
+  operate<NativeIterator>(
+      info.GetIsolate(), receiver_holder(info), [&](ContextEntry& entry, NativeIterator& iterator) {
+        v8::Isolate* isolate = entry.isolate();
+        v8::Local<v8::Object> step = v8::Object::New(isolate);
+        const bool more = iterator.has_next();
+        v8::Local<v8::Value> value =
+            more ? to_local(entry, iterator.next()) : v8::Undefined(isolate).As<v8::Value>();
+        checked(step->Set(entry.context(), name(isolate, "value"), value));
+        checked(
+            step->Set(entry.context(), name(isolate, "done"), v8::Boolean::New(isolate, !more)));
+        info.GetReturnValue().Set(step);
+      });
 }
 
 void return_this(const v8::FunctionCallbackInfo<v8::Value>& info) {
@@ -373,7 +388,7 @@ v8::Local<v8::ObjectTemplate> iterator_template(const ContextEntry& entry) {
 template <class Body>
 void channel_operation(const v8::FunctionCallbackInfo<v8::Value>& info, Body&& body) {
   operate<NativeByteChannel>(
-      info.GetIsolate(), holder_in_field(info.This()),
+      info.GetIsolate(), receiver_holder(info),
       [&](ContextEntry& entry, NativeByteChannel& channel) { body(entry, channel); });
 }
 
@@ -383,6 +398,17 @@ int32_t count_argument(const ContextEntry& entry, v8::Local<v8::Value> value) {
   }
   (void)entry;
   return value.As<v8::Int32>()->Value();
+}
+
+// A position a script gives. Only integers in the 64-bit range convert: converting any other
+// number would be undefined.
+int64_t position_argument(v8::Local<v8::Value> value) {
+  constexpr double kTwoTo63 = 9223372036854775808.0;
+  const double number = value->IsNumber() ? value.As<v8::Number>()->Value() : NAN;
+  if (!(std::trunc(number) == number && std::fabs(number) < kTwoTo63)) {
+    fail(FailureKind::kIllegalArgument, "A position must be an integer.");
+  }
+  return static_cast<int64_t>(number);
 }
 
 // read(count): {count, bytes}: what the channel reported and the bytes it put in a buffer of
@@ -417,9 +443,7 @@ void channel_position(const v8::FunctionCallbackInfo<v8::Value>& info) {
           v8::Number::New(entry.isolate(), static_cast<double>(channel.position())));
       return;
     }
-    if (!info[0]->IsNumber()) fail(FailureKind::kIllegalArgument, "A position must be a number.");
-    info.GetReturnValue().Set(to_local(
-        entry, channel.set_position(static_cast<int64_t>(info[0].As<v8::Number>()->Value()))));
+    info.GetReturnValue().Set(to_local(entry, channel.set_position(position_argument(info[0]))));
   });
 }
 

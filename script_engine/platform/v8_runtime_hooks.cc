@@ -17,8 +17,6 @@ namespace {
 // What a context that ran out of heap gets on top of its limit, so that its script can unwind.
 constexpr size_t kUnwindingHeapBytes = size_t{32} << 20;
 
-void mark_crashed(void* thread) { static_cast<IsolateThread*>(thread)->mark_crashed(); }
-
 [[noreturn]] void fatal(const std::string& report) {
   v8::Isolate* isolate = v8::Isolate::GetCurrent();
   if (isolate == nullptr || isolate->GetData(0) == nullptr) {
@@ -29,7 +27,7 @@ void mark_crashed(void* thread) { static_cast<IsolateThread*>(thread)->mark_cras
   const RuntimeLog& log = ContextState::of(isolate).settings.services->log;
   log.write(report);
   log.flush();
-  log.fatal_exit(mark_crashed, IsolateThread::current());
+  log.fatal_exit(IsolateThread::current());
 }
 
 void on_fatal_error(const char* location, const char* message) {

@@ -2,6 +2,7 @@
 // engine binding parses (its error regular expressions are used here as they are).
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -193,6 +194,35 @@ TEST_F(poly_exceptions, UncaughtNativeThrowIsAHostException) {
   EXPECT_EQ(poly_value_get_exception_message(thread_, value_of("new Error('guest')"), nullptr, 0,
                                              &length),
             poly_generic_failure);
+}
+
+poly_value open_latch(poly_thread thread, poly_callback_info info) {
+  static_cast<Latch*>(callback_call(thread, info).data)->open();
+  return nullptr;
+}
+
+TEST_F(poly_exceptions, InterruptFromAnotherThreadSetsTheInterruptedFlag) {
+  Latch started;
+  poly_value function = nullptr;
+  ASSERT_EQ(poly_create_function(thread_, context_, open_latch, &started, &function), poly_ok);
+  poly_value global = nullptr;
+  ASSERT_EQ(poly_context_get_bindings(thread_, context_, "js", &global), poly_ok);
+  ASSERT_EQ(poly_value_put_member(thread_, global, "started", function), poly_ok);
+  poly_reference shared = nullptr;
+  ASSERT_EQ(poly_create_reference(thread_, context_, &shared), poly_ok);
+  std::thread interrupter([&] {
+    poly_thread other = nullptr;
+    EXPECT_EQ(poly_attach_thread(isolate_, &other), 0);
+    started.wait();
+    EXPECT_EQ(poly_context_interrupt(other, shared), poly_ok);
+    EXPECT_EQ(poly_detach_thread(other), 0);
+  });
+  poly_exception_handle exception = failing("loop.js", "started(); for (;;) {}");
+  interrupter.join();
+  EXPECT_TRUE(flag(poly_exception_is_interrupted, exception));
+  EXPECT_FALSE(flag(poly_exception_is_cancelled, exception));
+  EXPECT_FALSE(flag(poly_exception_is_resource_exhausted, exception));
+  EXPECT_FALSE(flag(poly_exception_has_object, exception));
 }
 
 TEST_F(poly_exceptions, ValuesAsExceptions) {

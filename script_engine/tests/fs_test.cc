@@ -336,6 +336,15 @@ TEST_F(poly_fs, ChannelBuffersAndPositions) {
                  "try { channel.position(); print('fits') } catch (e) { print('too large') }"),
             poly_ok);
   EXPECT_EQ(output_.text(), "too large\n");
+  // A new position is an integer; the channel never sees anything else.
+  output_.clear();
+  ASSERT_EQ(eval(thread_, context_,
+                 "for (const p of [1e300, NaN, -Infinity, 1.5, '1']) {"
+                 "  try { channel.position(p); print('moved') } catch (e) { print(e.message) } }"),
+            poly_ok);
+  std::string refused;
+  for (int i = 0; i < 5; ++i) refused += "A position must be an integer.\n";
+  EXPECT_EQ(output_.text(), refused);
   output_.clear();
   ASSERT_EQ(eval(thread_, context_, "try { channel.size() } catch (e) { print(e.message) }"),
             poly_ok);

@@ -98,7 +98,8 @@ poly_value map_keys(poly_thread thread, poly_callback_info info) {
 
 poly_value map_has(poly_thread thread, poly_callback_info info) {
   Call call = callback_call(thread, info);
-  return boolean(thread, native(call), native(call).map.count(string_of(thread, call.arguments[0])) > 0);
+  return boolean(thread, native(call),
+                 native(call).map.count(string_of(thread, call.arguments[0])) > 0);
 }
 
 poly_value map_put(poly_thread thread, poly_callback_info info) {
@@ -116,7 +117,8 @@ poly_value map_get(poly_thread thread, poly_callback_info info) {
 
 poly_value map_remove(poly_thread thread, poly_callback_info info) {
   Call call = callback_call(thread, info);
-  return boolean(thread, native(call), native(call).map.erase(string_of(thread, call.arguments[0])) > 0);
+  return boolean(thread, native(call),
+                 native(call).map.erase(string_of(thread, call.arguments[0])) > 0);
 }
 
 poly_value walk_has_next(poly_thread thread, poly_callback_info info) {
@@ -352,6 +354,30 @@ TEST_F(poly_proxies, MissingCallbacksAreUnsupportedOperations) {
   poly_value element = nullptr;
   EXPECT_EQ(poly_value_get_array_element(thread_, list, 0, &element), poly_generic_failure);
   EXPECT_EQ(last_error(thread_), "get() not supported.");
+}
+
+TEST_F(poly_proxies, MethodsRefuseReceiversOfAnotherKind) {
+  native_.map = {{"x", 1}};
+  define("iterable", map_proxy(true));
+  poly_value iterator = nullptr;
+  ASSERT_EQ(poly_create_proxy_iterator(thread_, native_.context, &native_, walk_has_next, walk_next,
+                                       nullptr, &iterator),
+            poly_ok);
+  define("iterator", iterator);
+  poly_value channel = nullptr;
+  ASSERT_EQ(poly_create_proxy_seekable_byte_channel(thread_, native_.context, &native_, nullptr,
+                                                    nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                    list_size, nullptr, nullptr, &channel),
+            poly_ok);
+  define("channel", channel);
+  // A script may call any method on any object; a receiver of another kind is refused.
+  for (const char* code : {"iterator.next.call(channel)", "channel.size.call(iterator)",
+                           "channel.size.call(new ArrayBuffer(8))",
+                           "iterable[Symbol.iterator].call(channel)", "channel.size.call({})"}) {
+    EXPECT_EQ(script(std::string("try { ") + code + "; 'ran' } catch (e) { 'refused' }"), "refused")
+        << code;
+  }
+  EXPECT_EQ(script("channel.size()"), "0");
 }
 
 poly_value count_arguments(poly_thread thread, poly_callback_info info) {

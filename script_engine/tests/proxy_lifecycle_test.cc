@@ -2,6 +2,7 @@
 // nothing can reach the proxy; closing a context releases what only it held. And the native
 // data of proxy values.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -160,6 +161,43 @@ TEST_F(poly_proxy_lifecycle, TeardownRunsTheRemainingDestroyCalls) {
   ASSERT_EQ(poly_detach_all_threads_and_tear_down_isolate(thread_), 0);
   thread_ = nullptr;
   EXPECT_EQ(Destroyed::instance().wait_for(0), std::vector<void*>{&data_[2]});
+}
+
+std::atomic<int> iterator_calls{0};
+
+poly_value count_iterator_call(poly_thread, poly_callback_info) {
+  ++iterator_calls;
+  return nullptr;
+}
+
+TEST_F(poly_proxy_lifecycle, AnIteratorFunctionKeepsItsArrayProxyAlive) {
+  iterator_calls = 0;
+  ASSERT_EQ(poly_open_handle_scope(thread_), poly_ok);
+  poly_value made = nullptr;
+  ASSERT_EQ(poly_create_proxy_array(thread_, shared_context_, &data_[0], nothing, nothing, nothing,
+                                    nothing, count_iterator_call, Destroyed::callback, &made),
+            poly_ok);
+  poly_value global = nullptr;
+  ASSERT_EQ(poly_context_get_bindings(thread_, context_, "js", &global), poly_ok);
+  ASSERT_EQ(poly_value_put_member(thread_, global, "p", made), poly_ok);
+  ASSERT_EQ(poly_close_handle_scope(thread_), poly_ok);
+  // Only the iterator function still leads to the proxy.
+  ASSERT_EQ(eval(thread_, context_, "globalThis.f = p[Symbol.iterator]; delete globalThis.p;"),
+            poly_ok);
+  ASSERT_EQ(poly_system_gc(thread_), poly_ok);
+  EXPECT_EQ(eval(thread_, context_, "f()"), poly_ok);
+  EXPECT_EQ(iterator_calls.load(), 1);
+
+  // The cleaner runs in order: had the proxy gone at the first collection, its destroy call
+  // would come before that of a proxy released after it.
+  ASSERT_EQ(poly_open_handle_scope(thread_), poly_ok);
+  (void)proxy(&data_[1]);
+  ASSERT_EQ(poly_close_handle_scope(thread_), poly_ok);
+  ASSERT_EQ(poly_system_gc(thread_), poly_ok);
+  EXPECT_EQ(Destroyed::instance().wait_for(1), std::vector<void*>{&data_[1]});
+  ASSERT_EQ(eval(thread_, context_, "delete globalThis.f"), poly_ok);
+  ASSERT_EQ(poly_system_gc(thread_), poly_ok);
+  EXPECT_EQ(Destroyed::instance().wait_for(2), (std::vector<void*>{&data_[1], &data_[0]}));
 }
 
 poly_value open_file(poly_thread, poly_callback_info) { return nullptr; }

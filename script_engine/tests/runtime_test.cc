@@ -5,8 +5,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -130,6 +132,8 @@ poly_value recurring(poly_thread thread, poly_callback_info info) {
   probe->data = data;
   probe->thread = std::this_thread::get_id();
   if (probe->runs.fetch_add(1) == 2) {
+    // A slow run: the callback falls due again before the script has stopped.
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(poly_throw_exception(thread, "stopped by the recurring callback"), poly_ok);
   }
   return nullptr;
@@ -156,6 +160,76 @@ TEST_F(poly_runtime, RecurringCallbackRunsInsideTheScriptAndCanStopIt) {
   EXPECT_EQ(eval(thread_, context_, "const until = Date.now() + 30; while (Date.now() < until) {}"),
             poly_ok);
   EXPECT_EQ(probe.runs.load(), 3);
+}
+
+// A recurring callback that stops the script it interrupts once armed.
+struct StoppingProbe {
+  std::atomic<bool> armed{false};
+};
+
+poly_value stop_when_armed(poly_thread thread, poly_callback_info info) {
+  size_t count = 0;
+  void* data = nullptr;
+  EXPECT_EQ(poly_get_callback_info(thread, info, &count, nullptr, &data), poly_ok);
+  if (static_cast<StoppingProbe*>(data)->armed) {
+    EXPECT_EQ(poly_throw_exception(thread, "stopped by the recurring callback"), poly_ok);
+  }
+  return nullptr;
+}
+
+// Native code that outlasts several intervals of the recurring callback.
+poly_value slow_native(poly_thread, poly_callback_info) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  return nullptr;
+}
+
+TEST_F(poly_runtime, RecurringCallbackFollowsItsThreadIntoTheNextContext) {
+  StoppingProbe probe;
+  ASSERT_EQ(poly_register_recurring_callback(thread_, 1'000'000, stop_when_armed, &probe), poly_ok);
+  poly_value slow = nullptr;
+  ASSERT_EQ(poly_create_function(thread_, context_, slow_native, nullptr, &slow), poly_ok);
+  poly_value global = nullptr;
+  ASSERT_EQ(poly_context_get_bindings(thread_, context_, "js", &global), poly_ok);
+  ASSERT_EQ(poly_value_put_member(thread_, global, "slow", slow), poly_ok);
+  // The callback falls due while the thread is in native code of this context, and the script
+  // ends without running script code again.
+  ASSERT_EQ(eval(thread_, context_, "slow()"), poly_ok);
+
+  ::poly_context other = build_context(thread_, nullptr);
+  poly_reference shared_other = nullptr;
+  ASSERT_EQ(poly_create_reference(thread_, other, &shared_other), poly_ok);
+  probe.armed = true;
+  // Should the callback never run again, an interrupt ends the endless loop after a while.
+  std::jthread guard([&](const std::stop_token& stop) {
+    poly_thread guard_thread = nullptr;
+    ASSERT_EQ(poly_attach_thread(isolate_, &guard_thread), 0);
+    std::mutex mutex;
+    std::condition_variable_any never;
+    std::unique_lock lock(mutex);
+    if (!never.wait_for(lock, stop, std::chrono::seconds(3), [] { return false; })) {
+      EXPECT_EQ(poly_context_interrupt(guard_thread, shared_other), poly_ok);
+    }
+    EXPECT_EQ(poly_detach_thread(guard_thread), 0);
+  });
+  EXPECT_EQ(eval(thread_, other, "for (;;) {}"), poly_pending_exception);
+  EXPECT_EQ(last_error(thread_), "stopped by the recurring callback");
+  guard.request_stop();
+  guard.join();
+  ASSERT_EQ(poly_register_recurring_callback(thread_, 0, nullptr, nullptr), poly_ok);
+}
+
+poly_value count_run(poly_thread thread, poly_callback_info info) {
+  ++*static_cast<std::atomic<int>*>(callback_call(thread, info).data);
+  return nullptr;
+}
+
+TEST_F(poly_runtime, RecurringCallbackWithTheLongestIntervalNeverFallsDue) {
+  std::atomic<int> runs{0};
+  ASSERT_EQ(poly_register_recurring_callback(thread_, INT64_MAX, count_run, &runs), poly_ok);
+  EXPECT_EQ(eval(thread_, context_, "const until = Date.now() + 30; while (Date.now() < until) {}"),
+            poly_ok);
+  EXPECT_EQ(runs.load(), 0);
+  ASSERT_EQ(poly_register_recurring_callback(thread_, 0, nullptr, nullptr), poly_ok);
 }
 
 // Evaluates until the context refuses (it was closed), at most `limit` long.
@@ -200,8 +274,16 @@ void write_log(const char* bytes, size_t length, void*) {
 
 void write_fatal(void*) { (void)!::write(STDERR_FILENO, "fatal callback\n", 15); }
 
-[[noreturn]] void crash(bool register_handlers) {
-  poly_isolate isolate = nullptr;
+poly_isolate crashing_isolate = nullptr;
+
+// The embedder's handler for a crash outside any call of the library: only the isolate is
+// known.
+void hand_crash_in_isolate_to_library(int, siginfo_t* info, void* context) {
+  poly_handle_segfault_in_isolate(crashing_isolate, info, context);
+}
+
+[[noreturn]] void crash(bool register_handlers, bool through_isolate = false) {
+  poly_isolate& isolate = crashing_isolate;
   if (poly_create_isolate(nullptr, &isolate, &crashing_thread) != 0) _exit(1);
   if (register_handlers &&
       poly_register_log_handler_callbacks(crashing_thread, write_log, ignore_flush, write_fatal,
@@ -209,7 +291,7 @@ void write_fatal(void*) { (void)!::write(STDERR_FILENO, "fatal callback\n", 15);
     _exit(1);
   }
   struct sigaction action {};
-  action.sa_sigaction = hand_crash_to_library;
+  action.sa_sigaction = through_isolate ? hand_crash_in_isolate_to_library : hand_crash_to_library;
   action.sa_flags = SA_SIGINFO;
   sigemptyset(&action.sa_mask);
   ::sigaction(SIGSEGV, &action, nullptr);
@@ -223,6 +305,9 @@ TEST(poly_runtime_death, CrashReportReachesTheLogThenTheFatalCallbackThenExit99)
               "log: Segmentation fault: signal 11[^\n]*instruction pointer 0x[0-9a-f]+"
               "[^\n]*\nfatal callback\n");
   EXPECT_EXIT(crash(false), ::testing::ExitedWithCode(99), "");
+  EXPECT_EXIT(crash(true, true), ::testing::ExitedWithCode(99),
+              "log: Segmentation fault: [^\n]*outside any call of the isolate\n"
+              "fatal callback\n");
 }
 
 TEST(poly_heap_exhaustion, UnboundedAllocationStopsTheScriptNotTheProcess) {
