@@ -256,4 +256,28 @@ TEST(qnsys_paths, WorkingDirectoryIsCached) {
   });
 }
 
+TEST(qnsys_paths, WorkingDirectoryLongerThanThePathLimitIsNotCached) {
+  qnsys_test::expect_in_child([] {
+    qnsys_test::Temp_dir dir;
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    const std::string component(100, 'w');
+    for (int depth = 0; depth < 6; ++depth) {
+      ASSERT_EQ(mkdir(component.c_str(), 0700), 0);
+      ASSERT_EQ(chdir(component.c_str()), 0);
+    }
+    const std::string expected = system_cwd();
+    ASSERT_GT(expected.size(), std::size_t{QN_FN_REFLEN});
+
+    // Both answers come from the system: a cached copy would have been cut.
+    curr_dir[0] = '\0';
+    for (int ask = 0; ask < 2; ++ask) {
+      char buffer[PATH_MAX];
+      ASSERT_EQ(qn_getwd(buffer, sizeof buffer, 0), 0);
+      EXPECT_EQ(std::string(buffer), expected) << ask;
+      EXPECT_STREQ(curr_dir, "");
+    }
+    ASSERT_EQ(chdir("/"), 0);
+  });
+}
+
 }  // namespace
