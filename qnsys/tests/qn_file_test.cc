@@ -9,9 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "qn_error.h"
@@ -263,6 +265,73 @@ TEST(qnsys_files, MaxOpenFilesInAChildProcess) {
     EXPECT_EQ(limit.rlim_max, 100u);
     EXPECT_EQ(qn_set_max_open_files(100), 100u);
   });
+}
+
+// Threads that open, name and close descriptors at once keep the registry and its counters
+// whole.
+TEST(qnsys_threads, RegistryServesThreadsAtOnce) {
+  qnsys_test::Temp_dir dir;
+  const unsigned long files = qn_file_opened;
+  const unsigned long total = qn_file_total_opened;
+  constexpr int kThreads = 4;
+  constexpr int kRounds = 200;
+  std::atomic<int> misnamed = 0;
+  {
+    std::vector<std::jthread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([&, t] {
+        const std::string path = dir.write("file" + std::to_string(t), "x");
+        for (int round = 0; round < kRounds; ++round) {
+          const int fd = qn_open(path.c_str(), O_RDONLY, 0);
+          if (fd < 0 || std::string(qn_filename(fd)) != path) ++misnamed;
+          if (fd >= 0 && qn_close(fd, 0) != 0) ++misnamed;
+        }
+      });
+    }
+  }
+  EXPECT_EQ(misnamed, 0);
+  EXPECT_EQ(qn_file_opened, files);
+  EXPECT_EQ(qn_file_total_opened, total);
+}
+
+ssize_t failing_read(int, void*, std::size_t) {
+  errno = EIO;
+  return -1;
+}
+
+// A failed read names its file in the report while another thread gives the descriptor a new
+// name: the report holds one of the names, never a released one.
+TEST(qnsys_threads, ReadReportNamesTheFileWhileItIsRenamed) {
+  constexpr int kFd = 703;
+  const std::vector<std::string> names = {std::string(200, 'a'), std::string(200, 'b')};
+  file_info::RegisterFilename(kFd, names[0].c_str(), file_info::OpenType::FILE_BY_OPEN);
+  mock_read = &failing_read;
+  std::atomic<bool> stop = false;
+  std::jthread renamer([&] {
+    for (int round = 0; !stop; ++round) {
+      file_info::UnregisterFilename(kFd);
+      file_info::RegisterFilename(kFd, names[round % 2].c_str(), file_info::OpenType::FILE_BY_OPEN);
+    }
+  });
+  int unexpected = 0;
+  {
+    Error_hook_recorder recorder;
+    for (int round = 0; round < 2000; ++round) {
+      unsigned char buffer[8];
+      EXPECT_EQ(qn_read(kFd, buffer, sizeof buffer, QN_FLAG_REPORT), -1);
+    }
+    for (const auto& report : Error_hook_recorder::reports()) {
+      const std::string name = report.text.substr(std::strlen("Error reading file '"), 200);
+      if (name != names[0] && name != names[1] && name.rfind("<unopen fd>'", 0) != 0) {
+        ++unexpected;
+      }
+    }
+  }
+  stop = true;
+  renamer.join();
+  EXPECT_EQ(unexpected, 0);
+  mock_read = nullptr;
+  file_info::UnregisterFilename(kFd);
 }
 
 }  // namespace
