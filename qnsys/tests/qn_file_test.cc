@@ -2,6 +2,7 @@
 #include "qn_file.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,13 +12,17 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "qn_error.h"
 #include "qn_flags.h"
+#include "qn_init.h"
 #include "qn_sys_globals.h"
 #include "qn_thread.h"
 #include "qnsys/tests/child_process.h"
@@ -209,6 +214,66 @@ TEST(qnsys_files, OpenCreatesWithTheRuntimesMode) {
   ASSERT_EQ(stat(path.c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 0777, 0640u & ~process_mask);
   EXPECT_EQ(qn_close(fd, 0), 0);
+}
+
+// Bytes of private writable memory the process holds (what the data limit counts).
+std::size_t data_bytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmData:", 0) == 0) return std::stoul(line.substr(7)) * 1024;
+  }
+  return 0;
+}
+
+// When the registry cannot grow for a new descriptor, qn_open closes the descriptor before the
+// exception leaves it. The registry is made to need more memory than a data limit leaves: the
+// descriptors below the highest that the process may open are taken first.
+TEST(qnsys_files, OpenClosesTheDescriptorWhenTheRegistryCannotGrow) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers' allocators do not run out under a data limit";
+#endif
+  qnsys_test::Temp_dir dir;
+  const std::string path = dir.write("file", "x");
+  qnsys_test::expect_in_child([&path] {
+    rlimit files{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &files), 0);
+    files.rlim_cur = std::min<rlim_t>(files.rlim_max, 1 << 20);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &files), 0);
+    const int next = static_cast<int>(files.rlim_cur) - 1;
+    const std::size_t registry_size = (static_cast<std::size_t>(next) + 1) * 16;
+    if (next < 10000) qnsys_test::skip_in_child("too few descriptors");
+    // A registry of its own, empty again.
+    qn_end(0);
+    ASSERT_FALSE(qn_init());
+    for (int fd = 0; fd < next; ++fd) {
+      if (fcntl(fd, F_GETFD) == -1) {
+        ASSERT_EQ(dup2(STDERR_FILENO, fd), fd);
+      }
+    }
+
+    malloc_trim(0);
+    rlimit data{};
+    ASSERT_EQ(getrlimit(RLIMIT_DATA, &data), 0);
+    const rlimit no_more{data_bytes(), data.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_DATA, &no_more), 0);
+    // Free memory that the allocator kept could still serve the registry.
+    if (void* probe = std::malloc(registry_size)) {
+      std::free(probe);
+      ASSERT_EQ(setrlimit(RLIMIT_DATA, &data), 0);
+      qnsys_test::skip_in_child("the allocator has the memory at hand");
+    }
+    bool thrown = false;
+    try {
+      (void)qn_open(path.c_str(), O_RDONLY, 0);
+    } catch (const std::bad_alloc&) {
+      thrown = true;
+    }
+    const int closed = fcntl(next, F_GETFD);
+    ASSERT_EQ(setrlimit(RLIMIT_DATA, &data), 0);
+    EXPECT_TRUE(thrown);
+    EXPECT_EQ(closed, -1) << "descriptor " << next << " left open";
+  });
 }
 
 int kill_answers_left = 0;
