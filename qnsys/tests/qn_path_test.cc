@@ -114,13 +114,13 @@ TEST(qnsys_paths, CleanupDirnameExpandsHomeAndWorkingDirectoryBeforeParents) {
   });
 }
 
-// Random texts of up to 700 bytes, made of the pieces that the path rules look at, through
+// Random texts of up to 700 bytes, made of the fragments that the path rules look at, through
 // every path function into buffers of exactly QN_FN_REFLEN bytes on the heap, so that the
 // address sanitizer sees any byte written past them; home and working directories up to the
 // longest that fit.
 TEST(qnsys_paths, RandomPathsStayInsideTheirBuffers) {
-  const std::vector<std::string> pieces = {"/",  "//", ".",     "..",     "./",   "../",     "~",
-                                           "~/", "a",  "bcdef", "~root/", "~nx/", "\xC3\xA9"};
+  const std::vector<std::string> fragments = {"/",  "//", ".",     "..",     "./",   "../",     "~",
+                                              "~/", "a",  "bcdef", "~root/", "~nx/", "\xC3\xA9"};
   const std::string long_home = "/" + std::string(509, 'h') + "/";
   const std::string long_cwd = "/" + std::string(509, 'c') + "/";
   const std::vector<const char*> homes = {nullptr, "", "/", "~/h", "/home/u", long_home.c_str()};
@@ -136,7 +136,7 @@ TEST(qnsys_paths, RandomPathsStayInsideTheirBuffers) {
   for (int round = 0; round < 3000; ++round) {
     const std::size_t wanted = pick(701);
     std::string from;
-    while (from.size() < wanted) from += pieces[pick(pieces.size())];
+    while (from.size() < wanted) from += fragments[pick(fragments.size())];
     from.resize(wanted);
     Home_dir home(homes[pick(homes.size())]);
     std::snprintf(curr_dir, sizeof curr_dir, "%s", cwds[pick(cwds.size())].c_str());
