@@ -28,8 +28,7 @@ void RuntimeLog::flush() const {
 void RuntimeLog::fatal_exit(IsolateThread* crashed) const {
   const Handlers* handlers = handlers_.load();
   if (handlers != nullptr) {
-    if (crashed != nullptr) crashed->mark_crashed();
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (crashed != nullptr) crashed->mark_crashed();  // seq_cst: seen before the callback runs
     handlers->fatal(handlers->data);
   }
   // Other threads may still run scripts: exit handlers and static destructors must not run.
