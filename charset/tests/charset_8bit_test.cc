@@ -14,6 +14,7 @@
 #include "qn_charsets.h"
 #include "qn_sort_key.h"
 #include "records/wildcard_depth.h"
+#include "tests/dynamic_symbols.h"
 #include "tests/single_byte_records.h"
 
 namespace {
@@ -310,6 +311,20 @@ TEST_F(charset_8bit, SortKeysPadWithTheSpace) {
 
   EXPECT_EQ(qn_strxfrm_flag_normalize(0xFFFFFFFF), 0x80u);
   EXPECT_EQ(qn_strxfrm_flag_normalize(0x7F), 0u);
+}
+
+// Of the functions here only the flag normalisation is the library's interface; the others
+// are reached through the records' tables.
+TEST_F(charset_8bit, OnlyTheFlagNormalisationIsExported) {
+  const auto symbols = charset_test::dynamic_symbols(QUARN_DEPS_LIBRARY);
+  ASSERT_FALSE(symbols.empty());
+  const auto normalize = symbols.find("qn_strxfrm_flag_normalize");
+  ASSERT_NE(normalize, symbols.end());
+  EXPECT_EQ(normalize->second, 'T');
+  for (const char* internal : {"qn_compare_8bit", "qn_sort_key_pad", "qn_wildcmp_8bit",
+                               "qn_parse_long_8bit", "qn_unicode_map_latin1"}) {
+    EXPECT_EQ(symbols.count(internal), 0u) << internal;
+  }
 }
 
 TEST_F(charset_8bit, CaseInsensitiveCompareAndSubstrings) {
