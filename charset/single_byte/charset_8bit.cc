@@ -7,28 +7,12 @@
 #include "catalogue/char_length.h"
 #include "catalogue/charset_ops_tables.h"
 #include "number_slots/number_slots_ascii.h"
+#include "single_byte/byte_map.h"
 #include "tables/code_tables_8bit.h"
 
 namespace {
 
 constexpr uint64_t kEightSpaces = 0x2020202020202020u;
-
-// Maps length bytes through a 256-byte table, eight per step.
-void map_bytes(const uint8_t* table, char* text, size_t length) {
-  auto* p = reinterpret_cast<unsigned char*>(text);
-  size_t i = 0;
-  for (; i + 8 <= length; i += 8) {
-    p[i] = table[p[i]];
-    p[i + 1] = table[p[i + 1]];
-    p[i + 2] = table[p[i + 2]];
-    p[i + 3] = table[p[i + 3]];
-    p[i + 4] = table[p[i + 4]];
-    p[i + 5] = table[p[i + 5]];
-    p[i + 6] = table[p[i + 6]];
-    p[i + 7] = table[p[i + 7]];
-  }
-  for (; i < length; ++i) p[i] = table[p[i]];
-}
 
 size_t map_cstr(const uint8_t* table, char* text) {
   auto* p = reinterpret_cast<unsigned char*>(text);
@@ -173,12 +157,14 @@ size_t qn_downcase_cstr_8bit(const CHARSET_INFO* cs, char* text) {
 }
 
 size_t qn_upcase_8bit(const CHARSET_INFO* cs, char* src, size_t srclen, char*, size_t) {
-  map_bytes(cs->upper_map, src, srclen);
+  auto* text = reinterpret_cast<uint8_t*>(src);
+  quarn::charset::map_bytes(cs->upper_map, text, text, srclen);
   return srclen;
 }
 
 size_t qn_downcase_8bit(const CHARSET_INFO* cs, char* src, size_t srclen, char*, size_t) {
-  map_bytes(cs->lower_map, src, srclen);
+  auto* text = reinterpret_cast<uint8_t*>(src);
+  quarn::charset::map_bytes(cs->lower_map, text, text, srclen);
   return srclen;
 }
 

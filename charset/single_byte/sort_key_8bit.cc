@@ -3,24 +3,13 @@
 #include <algorithm>
 
 #include "qn_sort_key.h"
+#include "single_byte/byte_map.h"
 #include "single_byte/collation_8bit.h"
 
 size_t qn_make_sort_key_8bit(const CHARSET_INFO* cs, uint8_t* dst, size_t dstlen, unsigned nchars,
                              const uint8_t* src, size_t srclen, unsigned flags) {
-  const uint8_t* const weights = cs->collation_map;
   const size_t count = std::min({static_cast<size_t>(nchars), dstlen, srclen});
-  size_t i = 0;
-  for (; i + 8 <= count; i += 8) {
-    dst[i] = weights[src[i]];
-    dst[i + 1] = weights[src[i + 1]];
-    dst[i + 2] = weights[src[i + 2]];
-    dst[i + 3] = weights[src[i + 3]];
-    dst[i + 4] = weights[src[i + 4]];
-    dst[i + 5] = weights[src[i + 5]];
-    dst[i + 6] = weights[src[i + 6]];
-    dst[i + 7] = weights[src[i + 7]];
-  }
-  for (; i < count; ++i) dst[i] = weights[src[i]];
+  quarn::charset::map_bytes(cs->collation_map, src, dst, count);
   return qn_sort_key_pad(cs, dst, dst + count, dst + dstlen, nchars - count, flags);
 }
 

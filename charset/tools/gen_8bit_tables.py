@@ -45,6 +45,7 @@ sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 from codepage_files import (FormatError, read_codepages,  # noqa: E402
                             read_reference_codepage)
 from collations_8bit import COLLATIONS, REFERENCE_CODEPAGES  # noqa: E402
+from generated_output import write_or_check  # noqa: E402
 
 CT_UPPER, CT_LOWER, CT_DIGIT, CT_SPACE = 0x01, 0x02, 0x04, 0x08
 CT_PUNCT, CT_CONTROL, CT_BLANK, CT_HEX = 0x10, 0x20, 0x40, 0x80
@@ -323,11 +324,7 @@ def main():
     except (TableError, FormatError, OSError) as error:
         print(f"gen_8bit_tables: {error}", file=sys.stderr)
         return 2
-    current = args.output.read_text(encoding="utf-8") if args.output.exists() else None
-    if current != text:
-        args.output.parent.mkdir(parents=True, exist_ok=True)
-        args.output.write_text(text, encoding="utf-8")
-    return 0
+    return write_or_check(args.output, text, False, "gen_8bit_tables", "its inputs")
 
 
 if __name__ == "__main__":

@@ -21,6 +21,7 @@ import sys
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 from codepage_files import format_codepage  # noqa: E402
+from generated_output import write_or_check  # noqa: E402
 
 U_FFFD = 0xFFFD
 
@@ -154,16 +155,8 @@ def main():
     except (SourceError, LookupError) as error:
         print(f"gen_codepages: {error}", file=sys.stderr)
         return 2
-    current = args.output.read_text(encoding="utf-8") if args.output.exists() else None
-    if args.check:
-        if current != text:
-            print(f"gen_codepages: {args.output} differs from what the installed packages give;"
-                  " run gen_codepages.py without --check and review the change", file=sys.stderr)
-            return 1
-        return 0
-    if current != text:
-        args.output.write_text(text, encoding="utf-8")
-    return 0
+    return write_or_check(args.output, text, args.check, "gen_codepages",
+                          "the installed Python codecs and glibc iconv")
 
 
 if __name__ == "__main__":

@@ -26,6 +26,7 @@ sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 from codepage_files import FormatError, read_codepages  # noqa: E402
 from collations_8bit import (COLLATIONS, ORDERS, REFERENCE_BLOCKS,  # noqa: E402
                              REFERENCE_CODEPAGES)
+from generated_output import write_or_check  # noqa: E402
 
 # Reads "NAME LOCALE LEVEL UPPER_FIRST CODE,CODE,..." lines (hex code points) and writes each
 # order: its head line, the ignorable code points, then one line per rank, lowest first.
@@ -116,17 +117,8 @@ def main():
     except (OrderError, FormatError, OSError) as error:
         print(f"gen_collation_orders: {error}", file=sys.stderr)
         return 2
-    current = args.output.read_text(encoding="utf-8") if args.output.exists() else None
-    if args.check:
-        if current != text:
-            print(f"gen_collation_orders: {args.output} differs from what the installed Perl "
-                  "gives; run gen_collation_orders.py without --check and review the change",
-                  file=sys.stderr)
-            return 1
-        return 0
-    if current != text:
-        args.output.write_text(text, encoding="utf-8")
-    return 0
+    return write_or_check(args.output, text, args.check, "gen_collation_orders",
+                          "the installed Perl Unicode::Collate")
 
 
 if __name__ == "__main__":
