@@ -18,6 +18,7 @@
 #include "qn_strings.h"
 #include "qn_sys_globals.h"
 #include "qn_thread.h"
+#include "qnsys/qn_stat_internal.h"
 
 namespace {
 
@@ -54,6 +55,12 @@ bool make_room(Dir_storage& storage) {
   return true;
 }
 
+// Whether path, ended by '/', fits a path buffer.
+bool fits_as_directory(const char* path) {
+  const std::size_t length = std::strlen(path);
+  return length + (path[length - 1] == '/' ? 0 : 1) < QN_FN_REFLEN;
+}
+
 // Adds the entry called name; false on a failure of memory.
 bool add_entry(Dir_storage& storage, const char* directory, const char* name, int flags) {
   char* copy = strdup_root(&storage.arena, name);
@@ -64,9 +71,16 @@ bool add_entry(Dir_storage& storage, const char* directory, const char* name, in
     if (status == nullptr) return false;
     std::memset(status, 0, sizeof *status);
     char path[QN_FN_REFLEN];
-    strxmov(path, directory, nullptr);
-    strmake(path + std::strlen(path), name, QN_FN_REFLEN - 1 - std::strlen(path));
-    qn_stat(path, status, flags);
+    char* const name_start = strmake(path, directory, QN_FN_REFLEN - 1);
+    const std::size_t room = QN_FN_REFLEN - 1 - static_cast<std::size_t>(name_start - path);
+    const bool fits = std::strlen(name) <= room;
+    strmake(name_start, name, room);
+    // A cut path would name another file; the entry counts as one that cannot be stat'ed.
+    if (fits) {
+      qn_stat(path, status, flags);
+    } else {
+      qnsys::fail_stat(path, ENAMETOOLONG, flags);
+    }
     if ((status->st_mode & S_IRUSR) == 0) return true;  // skipped
   }
   if (!make_room(storage)) return false;
@@ -80,10 +94,16 @@ extern "C" {
 
 QN_DIR* qn_dir(const char* path, int flags) {
   char directory[QN_FN_REFLEN];
-  convert_dirname(directory, path[0] != '\0' ? path : ".", nullptr);
-
+  const char* const source = path[0] != '\0' ? path : ".";
   Dir_storage* storage = nullptr;
-  DIR* stream = opendir(directory);
+  DIR* stream = nullptr;
+  // A cut text would name another directory.
+  if (fits_as_directory(source)) {
+    convert_dirname(directory, source, nullptr);
+    stream = opendir(directory);
+  } else {
+    errno = ENAMETOOLONG;
+  }
   if (stream != nullptr) {
     void* memory = qn_malloc(key_memory_QN_DIR, sizeof(Dir_storage), flags);
     if (memory != nullptr) {

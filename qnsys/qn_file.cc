@@ -42,6 +42,14 @@ bool grow_to(int fd) {
   return true;
 }
 
+// qn_filename for a caller that holds THR_LOCK_open.
+const char* filename_locked(int fd) {
+  if (fd < 0 || static_cast<std::size_t>(fd) >= entry_count) return "<fd out of range>";
+  const Entry& entry = entries[fd];
+  if (entry.type == OpenType::UNOPEN) return "<unopen fd>";
+  return entry.name != nullptr ? entry.name : "";
+}
+
 }  // namespace
 
 namespace file_info {
@@ -116,24 +124,17 @@ namespace qnsys {
 
 void copy_filename(int fd, char* buffer, std::size_t size) {
   Instrumented_lock_guard lock(THR_LOCK_open);
-  const char* name = qn_filename_locked(fd);
+  const char* name = filename_locked(fd);
   const std::size_t length = strnlen(name, size - 1);
   std::memcpy(buffer, name, length);
   buffer[length] = '\0';
-}
-
-const char* qn_filename_locked(int fd) {
-  if (fd < 0 || static_cast<std::size_t>(fd) >= entry_count) return "<fd out of range>";
-  const Entry& entry = entries[fd];
-  if (entry.type == OpenType::UNOPEN) return "<unopen fd>";
-  return entry.name != nullptr ? entry.name : "";
 }
 
 }  // namespace qnsys
 
 const char* qn_filename(int fd) {
   Instrumented_lock_guard lock(THR_LOCK_open);
-  return qnsys::qn_filename_locked(fd);
+  return filename_locked(fd);
 }
 
 void QnFileInit() {

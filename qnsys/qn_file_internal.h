@@ -9,9 +9,6 @@ namespace qnsys {
 // Copies the registered name of fd (as qn_filename gives it) into buffer, cut to size - 1.
 void copy_filename(int fd, char* buffer, std::size_t size);
 
-// qn_filename for a caller that holds THR_LOCK_open.
-const char* qn_filename_locked(int fd);
-
 }  // namespace qnsys
 
 #endif  // QNSYS_QN_FILE_INTERNAL_H_

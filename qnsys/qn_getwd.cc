@@ -47,7 +47,8 @@ int qn_getwd(char* buffer, size_t size, int flags) {
     buffer[length++] = '/';
     buffer[length] = '\0';
   }
-  strmake(curr_dir, buffer, QN_FN_REFLEN - 1);
+  // A cut copy would name another directory: one that does not fit stays uncached.
+  if (length < QN_FN_REFLEN) std::memcpy(curr_dir, buffer, length + 1);
   return 0;
 }
 

@@ -48,7 +48,7 @@ void print_resource_usage() {
                "%30sVoluntary context switches %ld, Involuntary context switches %ld\n",
                seconds(usage.ru_utime), seconds(usage.ru_stime), "", usage.ru_maxrss,
                usage.ru_idrss, "", usage.ru_minflt, usage.ru_majflt, usage.ru_nswap, "",
-               usage.ru_inblock, usage.ru_oublock, usage.ru_msgsnd, usage.ru_msgrcv,
+               usage.ru_inblock, usage.ru_oublock, usage.ru_msgrcv, usage.ru_msgsnd,
                usage.ru_nsignals, "", usage.ru_nvcsw, usage.ru_nivcsw);
   std::fflush(stderr);
 }

@@ -6,15 +6,20 @@
 #include "qn_error.h"
 #include "qn_file.h"
 #include "qn_flags.h"
+#include "qn_sys_globals.h"
 #include "qn_thread.h"
+#include "qnsys/qn_file_internal.h"
 
 ssize_t (*mock_read)(int fd, void* buffer, std::size_t count) = nullptr;
 
 namespace {
 
 void report_read_failure(int number, int fd) {
+  // A copy: another thread may rename or close the descriptor while the report is formatted.
+  char name[QN_FN_REFLEN];
+  qnsys::copy_filename(fd, name, sizeof name);
   char text[128];
-  qn_error(number, 0, qn_filename(fd), qn_errno(), qn_strerror(text, sizeof text, qn_errno()));
+  qn_error(number, 0, name, qn_errno(), qn_strerror(text, sizeof text, qn_errno()));
 }
 
 }  // namespace

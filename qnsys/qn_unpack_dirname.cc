@@ -1,6 +1,6 @@
 // Expanding "~" and "~user" at the start of path names.
 #include <cstring>
-#include <string>
+#include <new>
 #include <string_view>
 
 #include "qn_path.h"
@@ -24,6 +24,19 @@ std::size_t replace_prefix(char* path, std::size_t length, std::size_t replaced,
   return directory.size() + rest;
 }
 
+// The home directory of user into home (QN_FN_REFLEN bytes); false when the user has none
+// that fits, or the lookup ran out of memory (no exception leaves the C functions).
+bool home_of(const char* user, char* home) {
+  try {
+    const UserPasswdRecord record = qn_getpwnam(user);
+    if (record.pw_dir.empty() || record.pw_dir.size() > kLongest) return false;
+    std::memcpy(home, record.pw_dir.c_str(), record.pw_dir.size() + 1);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
 }  // namespace
 
 extern "C" {
@@ -40,9 +53,10 @@ size_t unpack_dirname(char* to, const char* from) {
       const char* slash = std::strchr(path + 1, '/');
       const std::size_t name_end =
           slash != nullptr ? static_cast<std::size_t>(slash - path) : length;
-      const std::string user(path + 1, name_end - 1);
-      const UserPasswdRecord record = qn_getpwnam(user.c_str());
-      if (!record.pw_dir.empty()) length = replace_prefix(path, length, name_end, record.pw_dir);
+      char user[QN_FN_REFLEN];
+      strmake(user, path + 1, name_end - 1);
+      char home[QN_FN_REFLEN];
+      if (home_of(user, home)) length = replace_prefix(path, length, name_end, home);
     }
   }
   return system_filename(to, path);

@@ -52,6 +52,7 @@ std::shared_ptr<Context> ContextBuilder::build(platform::Isolate& isolate) const
 
   platform::ContextSettings script_settings;
   script_settings.heap = isolate.heap_options();
+  script_settings.services = isolate.shared_services();
   script_settings.out = settings.out.is_set() ? settings.out : engine->settings().out;
   script_settings.err = settings.err.is_set() ? settings.err : engine->settings().err;
   script_settings.file_system = module_file_system(settings);

@@ -26,16 +26,26 @@ enum class Reset {
   kNone,   // the implementation resets itself, or never
 };
 
-// Counts the thread's calls in progress, which teardown and detach look at.
+// Counts the thread's calls in progress, which teardown and detach look at, and makes the
+// thread the OS thread's current one: native callbacks of scripts that the call runs receive
+// it.
 class CallInProgress {
  public:
-  explicit CallInProgress(IsolateThread& thread) : thread_(thread) { thread_.enter_call(); }
+  explicit CallInProgress(IsolateThread& thread)
+      : thread_(thread), previous_(IsolateThread::current()) {
+    thread_.enter_call();
+    IsolateThread::set_current(&thread);
+  }
   CallInProgress(const CallInProgress&) = delete;
   CallInProgress& operator=(const CallInProgress&) = delete;
-  ~CallInProgress() { thread_.leave_call(); }
+  ~CallInProgress() {
+    IsolateThread::set_current(previous_);
+    thread_.leave_call();
+  }
 
  private:
   IsolateThread& thread_;
+  IsolateThread* previous_;
 };
 
 [[nodiscard]] inline IsolateThread& entered_thread(poly_thread thread) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "script_engine/callback_exception.h"
 #include "script_engine/platform_names.h"
 #include "script_engine/polyglot_thread_local_handles.h"
 #include "scriptrunner/poly_api.h"
@@ -42,6 +43,17 @@ class ThreadLocalState : public platform::ThreadLocalSlot {
   [[nodiscard]] const ObjectRef& pending_exception() const { return polyglot_exception_; }
   void clear_pending_exception() { polyglot_exception_.reset(); }
 
+  // callbackException: set by the poly_throw_* functions, raised and cleared when a native
+  // callback returns; the error reset leaves it alone.
+  [[nodiscard]] std::optional<CallbackException>& callback_exception() {
+    return callback_exception_;
+  }
+
+  // recurringCallbackInfoHandle: the global handle of the recurring callback's information,
+  // 0 when the thread has none.
+  [[nodiscard]] int64_t recurring_callback_info() const { return recurring_callback_info_; }
+  void set_recurring_callback_info(int64_t handle) { recurring_callback_info_ = handle; }
+
  private:
   void free_error_record();
 
@@ -50,6 +62,8 @@ class ThreadLocalState : public platform::ThreadLocalSlot {
   poly_extended_error_info* last_exception_unmanaged_info_ = nullptr;
   ObjectRef polyglot_exception_;
   poly_status last_error_code_ = poly_ok;
+  std::optional<CallbackException> callback_exception_;
+  int64_t recurring_callback_info_ = 0;
 };
 
 // The thread's state, made when missing (getHandles, resetErrorState).

@@ -53,6 +53,20 @@ poly_status create_value(poly_thread thread, const char* export_name, poly_conte
   });
 }
 
+// poly_create_function and poly_create_proxy_function: checks "context", "callback" and
+// "value" and hands out the script function over the native function that `make` gives.
+template <class Make>
+poly_status create_function_value(poly_thread thread, const char* export_name, poly_context context,
+                                  poly_callback callback, poly_value* value, Make&& make) {
+  return enter(thread, export_name, [&](IsolateThread& t) {
+    null_check(context, "context");
+    null_check(reinterpret_cast<const void*>(callback), "callback");
+    null_check(value, "value");
+    auto target = fetch_as<Context>(t, context);
+    *value = create_handle(t, target->script().make_function(make(t)));
+  });
+}
+
 // The values of `count` handles, in order; the handle 0 gives null.
 [[nodiscard]] std::vector<std::shared_ptr<ScriptValue>> fetch_values(IsolateThread& thread,
                                                                      const poly_value* handles,

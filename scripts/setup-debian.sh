@@ -17,7 +17,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   rapidjson-dev libssl-dev libsqlite3-dev libcpp-httplib-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev glib-networking
-  xvfb xauth curl openssl python3 locales
+  xvfb xauth curl openssl python3 perl locales
 )
 # Runtime libraries of libnode108, which an unpacked copy does not pull in.
 libnode_runtime=(libuv1 libc-ares2 libbrotli1 libnghttp2-14 libicu72)

@@ -1,11 +1,16 @@
-// The byte-order collations: compare, padding, sort keys, hash, substring search.
+// The byte-order collations: compare, padding, sort keys, hash, substring search, and their
+// three operation tables.
 #include <algorithm>
 #include <climits>
 #include <cstring>
 #include <string_view>
 
 #include "binary/binary_ops.h"
-#include "sorting/sort_key_pad.h"
+#include "catalogue/charset_ops_tables.h"
+#include "multibyte/mb_ops.h"
+#include "qn_string_ops.h"
+#include "single_byte/charset_8bit.h"
+#include "single_byte/collation_8bit.h"
 
 namespace {
 
@@ -45,23 +50,20 @@ size_t copy_key_bytes(uint8_t* dst, size_t dstlen, unsigned nweights, const uint
   return length;
 }
 
-// The mixing step that every hash slot of the byte-oriented collations folds weights with.
-void mix(const uint8_t* key, size_t length, uint64_t* nr1, uint64_t* nr2) {
+void hash_bytes(const uint8_t* key, size_t length, uint64_t* nr1, uint64_t* nr2) {
   uint64_t a1 = *nr1;
   uint64_t a2 = *nr2;
-  for (const uint8_t* end = key + length; key < end; ++key) {
-    a1 ^= ((a1 & 63) + a2) * *key + (a1 << 8);
-    a2 += 3;
-  }
+  for (size_t i = 0; i < length; ++i) qn_hash_step(a1, a2, key[i]);
   *nr1 = a1;
   *nr2 = a2;
 }
 
-size_t without_trailing_spaces(const uint8_t* key, size_t length) {
-  constexpr char kSpaces[] = "        ";
-  while (length >= 8 && std::memcmp(key + length - 8, kSpaces, 8) == 0) length -= 8;
-  while (length != 0 && key[length - 1] == ' ') --length;
-  return length;
+// Texts equal under PAD SPACE differ only in trailing spaces.
+void hash_bytes_padded(const CHARSET_INFO* cs, const uint8_t* key, size_t length, uint64_t* nr1,
+                       uint64_t* nr2) {
+  hash_bytes(key,
+             qn_length_without_trailing_spaces_8bit(cs, reinterpret_cast<const char*>(key), length),
+             nr1, nr2);
 }
 
 }  // namespace
@@ -112,23 +114,22 @@ size_t qn_make_sort_key_8bit_bin(const CHARSET_INFO* cs, uint8_t* dst, size_t ds
                                  unsigned nweights, const uint8_t* src, size_t srclen,
                                  unsigned flags) {
   const size_t length = copy_key_bytes(dst, dstlen, nweights, src, srclen);
-  return qn_sort_key_pad(cs, dst, dst + length, dst + dstlen,
-                         nweights - static_cast<unsigned>(length), flags);
+  return qn_sort_key_pad(cs, dst, dst + length, dst + dstlen, nweights - length, flags);
 }
 
 void qn_hash_binary(const CHARSET_INFO*, const uint8_t* key, size_t length, uint64_t* nr1,
                     uint64_t* nr2) {
-  mix(key, length, nr1, nr2);
+  hash_bytes(key, length, nr1, nr2);
 }
 
-void qn_hash_8bit_bin(const CHARSET_INFO*, const uint8_t* key, size_t length, uint64_t* nr1,
+void qn_hash_8bit_bin(const CHARSET_INFO* cs, const uint8_t* key, size_t length, uint64_t* nr1,
                       uint64_t* nr2) {
-  mix(key, without_trailing_spaces(key, length), nr1, nr2);
+  hash_bytes_padded(cs, key, length, nr1, nr2);
 }
 
-void qn_hash_mb_bin(const CHARSET_INFO*, const uint8_t* key, size_t length, uint64_t* nr1,
+void qn_hash_mb_bin(const CHARSET_INFO* cs, const uint8_t* key, size_t length, uint64_t* nr1,
                     uint64_t* nr2) {
-  mix(key, without_trailing_spaces(key, length), nr1, nr2);
+  hash_bytes_padded(cs, key, length, nr1, nr2);
 }
 
 int qn_compare_nocase_cstr_bin(const CHARSET_INFO*, const char* a, const char* b) {
@@ -154,3 +155,42 @@ bool qn_collation_init_8bit_bin(CHARSET_INFO* cs, QN_CHARSET_LOADER*, QN_CHARSET
   if (cs->max_sort_code != 0xFF) cs->max_sort_code = 0xFF;
   return false;
 }
+
+extern const QN_COLLATION_OPS qn_collation_ops_binary = {
+    nullptr,
+    nullptr,
+    &qn_compare_binary,
+    &qn_compare_pad_binary,
+    &qn_make_sort_key_binary,
+    &qn_sort_key_length_simple,
+    &qn_like_bounds_simple,
+    &qn_wildcmp_bin,
+    &qn_compare_nocase_cstr_bin,
+    &qn_find_substring_bin,
+    &qn_hash_binary,
+    &qn_can_propagate_always,
+};
+
+extern const QN_COLLATION_OPS qn_collation_ops_8bit_bin = {
+    &qn_collation_init_8bit_bin, nullptr,
+    &qn_compare_8bit_bin,        &qn_compare_pad_8bit_bin,
+    &qn_make_sort_key_8bit_bin,  &qn_sort_key_length_simple,
+    &qn_like_bounds_simple,      &qn_wildcmp_bin,
+    &qn_compare_nocase_cstr_bin, &qn_find_substring_bin,
+    &qn_hash_8bit_bin,           &qn_can_propagate_always,
+};
+
+extern const QN_COLLATION_OPS qn_collation_ops_mb_bin = {
+    nullptr,
+    nullptr,
+    &qn_compare_mb_bin,
+    &qn_compare_pad_mb_bin,
+    &qn_make_sort_key_mb,
+    &qn_sort_key_length_simple,
+    &qn_like_bounds_mb,
+    &qn_wildcmp_mb_bin,
+    &qn_compare_nocase_cstr_mb_bin,
+    &qn_find_substring_mb,
+    &qn_hash_mb_bin,
+    &qn_can_propagate_always,
+};

@@ -1,6 +1,7 @@
 // Byte tables of the records whose 8-bit tables describe ASCII only: binary, the East-Asian
 // multibyte charsets, ucs2, utf8mb3, utf8mb4 and filename. The tables of the single-byte code
-// pages are their own.
+// pages are their own. The ASCII classes and case maps are also the ascii charset's and are
+// generated with them (charset/tools/gen_8bit_tables.py).
 #ifndef CHARSET_CATALOGUE_ASCII_BYTE_TABLES_H_
 #define CHARSET_CATALOGUE_ASCII_BYTE_TABLES_H_
 

@@ -2,7 +2,9 @@
 #ifndef CHARSET_MULTIBYTE_MB_CHAR_H_
 #define CHARSET_MULTIBYTE_MB_CHAR_H_
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "qn_charset_info.h"
 
@@ -25,6 +27,27 @@ namespace quarn::charset {
 [[nodiscard]] inline const uint8_t* as_bytes(const char* p) {
   return reinterpret_cast<const uint8_t*>(p);
 }
+
+// The characters of the byte-oriented LIKE matchers over multibyte texts (the Characters of
+// records/wildcard_matcher.h): l(p) bytes, or one byte. Two characters match when they are as
+// long and, as multibyte characters, hold the same bytes or, as single bytes, weigh the same
+// (or are the same byte, without weights).
+struct Multibyte_characters {
+  const CHARSET_INFO* cs;
+  const uint8_t* weights;
+
+  [[nodiscard]] size_t length(const char* p, const char* end) const {
+    return char_step(cs, p, end);
+  }
+  [[nodiscard]] bool equal(const char* text, size_t text_length, const char* pattern,
+                           size_t pattern_length) const {
+    if (text_length != pattern_length) return false;
+    if (pattern_length > 1) return std::memcmp(text, pattern, pattern_length) == 0;
+    const auto t = static_cast<uint8_t>(*text);
+    const auto p = static_cast<uint8_t>(*pattern);
+    return weights != nullptr ? weights[t] == weights[p] : t == p;
+  }
+};
 
 }  // namespace quarn::charset
 

@@ -3,7 +3,7 @@
 
 #include "multibyte/mb_char.h"
 #include "multibyte/mb_ops.h"
-#include "sorting/sort_key_pad.h"
+#include "single_byte/collation_8bit.h"
 
 using quarn::charset::mb_char_length;
 

@@ -115,8 +115,14 @@ Digits round_to_tens(double magnitude, int places, char* buf) {
   return {kept, decpt};
 }
 
+// Rounding to tens at this many places or more leaves nothing of any double; the limit also
+// keeps the negation of ndigits from overflowing.
+constexpr int kMaxTensPlaces = 400;
+
 Digits places(double magnitude, int ndigits, char* buf) {
-  if (ndigits < 0) return round_to_tens(magnitude, -ndigits, buf);
+  if (ndigits < 0) {
+    return round_to_tens(magnitude, ndigits < -kMaxTensPlaces ? kMaxTensPlaces : -ndigits, buf);
+  }
   const auto r =
       std::to_chars(buf, buf + QN_DTOA_BUFF_SIZE, magnitude, std::chars_format::fixed, ndigits);
   return fixed_to_digits(buf, r.ptr);

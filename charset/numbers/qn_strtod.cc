@@ -39,7 +39,9 @@ class Digit_collector {
       if (fraction) --exponent_;
       return;
     }
-    ++count_;
+    // Only "none" and "fewer than kMaxFractionDigits" are asked, so the count stops there
+    // and cannot overflow on an integer part of billions of digits.
+    if (count_ < kMaxFractionDigits) ++count_;
     if (fraction) --exponent_;
     if (kept_ < kMaxKeptDigits) {
       digits_[kept_++] = c;
@@ -103,7 +105,8 @@ double qn_strtod(const char* text, const char** end, int* error) {
     for (; s < last && is_digit(*s); ++s) {
       const bool counts =
           digits.count() < kMaxFractionDigits && (digits.empty() || zero_run < kMaxZeroRun);
-      zero_run = *s == '0' ? zero_run + 1 : 0;
+      // Saturates like the digit count: only "shorter than kMaxZeroRun" is asked.
+      zero_run = *s != '0' ? 0 : zero_run < kMaxZeroRun ? zero_run + 1 : zero_run;
       if (counts) digits.take(*s, true);
     }
   }

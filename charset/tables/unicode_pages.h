@@ -13,8 +13,8 @@ struct QN_UNICODE_PAGE {
   const uint8_t* table;  // 256 values, or NULL
 };
 
-// CT_ class bits, following the class rule of the latin1 table (0 for unassigned, surrogate
-// and private-use code points). Shared by the multibyte and the Unicode charsets.
+// CT_ class bits by the class rule of the single-byte charsets' tables (0 for unassigned code
+// points and surrogates). Shared by the multibyte and the Unicode charsets.
 extern const QN_UNICODE_PAGE qn_unicode_class_pages[256];
 
 // Extra display cells: 1 for the East Asian wide and fullwidth characters, else 0.

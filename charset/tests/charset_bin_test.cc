@@ -4,13 +4,20 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "binary/binary_ops.h"
+#include "catalogue/charset_ops_tables.h"
+#include "number_slots/number_slots_ascii.h"
 #include "qn_charsets.h"
+#include "qn_collation.h"
 #include "qn_string_ops.h"
+#include "records/charset_state.h"
+#include "tests/collation_pair_check.h"
 #include "tests/dynamic_symbols.h"
+#include "tests/test_charset_loader.h"
 #include "tests/test_records.h"
 
 namespace {
@@ -22,13 +29,17 @@ const uint8_t* u8(std::string_view text) { return reinterpret_cast<const uint8_t
 
 int sign(int value) { return (value > 0) - (value < 0); }
 
-using Compare_pad = int (*)(const CHARSET_INFO*, const uint8_t*, size_t, const uint8_t*, size_t);
 using Compare = int (*)(const CHARSET_INFO*, const uint8_t*, size_t, const uint8_t*, size_t, bool);
 
-int compare_pad(Compare_pad function, const CHARSET_INFO& cs, std::string_view a,
-                std::string_view b) {
-  return function(&cs, u8(a), a.size(), u8(b), b.size());
+int compare_pad(const CHARSET_INFO& cs, std::string_view a, std::string_view b) {
+  return cs.collation_ops->compare_pad(&cs, u8(a), a.size(), u8(b), b.size());
 }
+
+// A multibyte _bin record: sjis_bin, with the fill slot of the ASCII-based charsets where its
+// own charset table is not built yet.
+struct Sjis_bin : charset_test::Record_copy {
+  Sjis_bin() : Record_copy(builtin_record("sjis_bin")) { charset_ops.fill = qn_fill_8bit; }
+};
 
 TEST(charset_bin, BinaryCountsTrailingSpacesAndTheOthersDoNot) {
   struct Row {
@@ -38,24 +49,29 @@ TEST(charset_bin, BinaryCountsTrailingSpacesAndTheOthersDoNot) {
     int pad_space;  // sign under latin1_bin and the multibyte _bin collations
   };
   const Row rows[] = {
-      {"a", "a ", -1, 0},  {"a ", "a", 1, 0},     {"a", "a\t", -1, 1},  // a tab is below the space:
-                                                                        // the longer text is the
-                                                                        // smaller
-      {"a\t", "a", 1, -1}, {"a", "a  b", -1, -1},  // the first byte that is not a space decides
-      {"a", "A", 1, 1},    {"", "   ", -1, 0},    {"", "", 0, 0},      {"ab", "b", -1, -1},
+      {"a", "a ", -1, 0},
+      {"a ", "a", 1, 0},
+      {"a", "a\t", -1, 1},  // a tab is below the space:
+                            // the longer text is the
+                            // smaller
+      {"a\t", "a", 1, -1},
+      {"a", "a  b", -1, -1},  // the first byte that is not a space decides
+      {"a", "A", 1, 1},
+      {"", "   ", -1, 0},
+      {"", "", 0, 0},
+      {"ab", "b", -1, -1},
       {"\xE9", "e", 1, 1},  // bytes compare unsigned
   };
-  const CHARSET_INFO& latin1_bin = qn_charset_latin1_bin;
-  const CHARSET_INFO& sjis_bin = builtin_record("sjis_bin");
+  const Sjis_bin sjis;
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << '"' << row.a << "\" \"" << row.b << '"');
-    EXPECT_EQ(sign(compare_pad(qn_compare_pad_binary, qn_charset_bin, row.a, row.b)), row.binary);
-    EXPECT_EQ(sign(compare_pad(qn_compare_pad_8bit_bin, latin1_bin, row.a, row.b)), row.pad_space);
-    EXPECT_EQ(sign(compare_pad(qn_compare_pad_mb_bin, sjis_bin, row.a, row.b)), row.pad_space);
+    EXPECT_EQ(sign(compare_pad(qn_charset_bin, row.a, row.b)), row.binary);
+    EXPECT_EQ(sign(compare_pad(qn_charset_latin1_bin, row.a, row.b)), row.pad_space);
+    EXPECT_EQ(sign(compare_pad(sjis.cs, row.a, row.b)), row.pad_space);
   }
   // A tail byte decides with 1 or -1.
-  EXPECT_EQ(compare_pad(qn_compare_pad_8bit_bin, latin1_bin, "a", "a\t"), 1);
-  EXPECT_EQ(compare_pad(qn_compare_pad_8bit_bin, latin1_bin, "a", "a b"), -1);
+  EXPECT_EQ(compare_pad(qn_charset_latin1_bin, "a", "a\t"), 1);
+  EXPECT_EQ(compare_pad(sjis.cs, "a", "a b"), -1);
 }
 
 TEST(charset_bin, CompareLetsBMatchAsAPrefix) {
@@ -102,33 +118,35 @@ TEST(charset_bin, HashAgreesWithComparePad) {
   }
 }
 
-// Records with a fill slot of the test's own until their charset tables are built.
-std::string sort_key(size_t (*function)(const CHARSET_INFO*, uint8_t*, size_t, unsigned,
-                                        const uint8_t*, size_t, unsigned),
-                     const CHARSET_INFO& base, std::string_view src, size_t room, unsigned weights,
+std::string sort_key(const CHARSET_INFO& cs, std::string_view src, size_t room, unsigned weights,
                      unsigned flags) {
-  charset_test::Record_copy test(base);
-  test.charset_ops.fill = charset_test::fill_bytes;
   std::string key(room, '\x7F');
-  key.resize(function(&test.cs, reinterpret_cast<uint8_t*>(key.data()), room, weights, u8(src),
-                      src.size(), flags));
+  key.resize(cs.collation_ops->make_sort_key(&cs, reinterpret_cast<uint8_t*>(key.data()), room,
+                                             weights, u8(src), src.size(), flags));
   return key;
 }
 
 TEST(charset_bin, SortKeysPadOnlyWhereTheCollationPads) {
   const CHARSET_INFO& bin = qn_charset_bin;
-  EXPECT_EQ(sort_key(qn_make_sort_key_binary, bin, "ab", 8, 8, qn_sort_key_pad_flag),
-            "ab\0\0\0\0\0\0"s);
-  EXPECT_EQ(sort_key(qn_make_sort_key_binary, bin, "ab", 8, 8, 0), "ab");
-  EXPECT_EQ(sort_key(qn_make_sort_key_binary, bin, "abc", 8, 2, 0), "ab");
-  EXPECT_EQ(sort_key(qn_make_sort_key_binary, bin, "abc", 2, 8, 0), "ab");
+  EXPECT_EQ(sort_key(bin, "ab", 8, 8, qn_sort_key_pad_flag), "ab\0\0\0\0\0\0"s);
+  EXPECT_EQ(sort_key(bin, "ab", 8, 8, 0), "ab");
+  EXPECT_EQ(sort_key(bin, "abc", 8, 2, 0), "ab");
+  EXPECT_EQ(sort_key(bin, "abc", 2, 8, 0), "ab");
 
   const CHARSET_INFO& latin1_bin = qn_charset_latin1_bin;
-  EXPECT_EQ(sort_key(qn_make_sort_key_8bit_bin, latin1_bin, "ab", 8, 8, 0), "ab      ");
-  EXPECT_EQ(sort_key(qn_make_sort_key_8bit_bin, latin1_bin, "ab", 8, 3, 0), "ab ");
-  EXPECT_EQ(sort_key(qn_make_sort_key_8bit_bin, latin1_bin, "ab", 8, 3, qn_sort_key_pad_flag),
-            "ab      ");
-  EXPECT_EQ(sort_key(qn_make_sort_key_8bit_bin, latin1_bin, "abc", 2, 8, 0), "ab");
+  EXPECT_EQ(sort_key(latin1_bin, "ab", 8, 8, 0), "ab      ");
+  EXPECT_EQ(sort_key(latin1_bin, "ab", 8, 3, 0), "ab ");
+  EXPECT_EQ(sort_key(latin1_bin, "ab", 8, 3, qn_sort_key_pad_flag), "ab      ");
+  EXPECT_EQ(sort_key(latin1_bin, "abc", 2, 8, 0), "ab");
+
+  // One weight for each character: a two-byte character owes one pad byte less.
+  const Sjis_bin sjis;
+  EXPECT_EQ(sort_key(sjis.cs,
+                     "\x83\x41"
+                     "a",
+                     8, 4, 0),
+            "\x83\x41"
+            "a  ");
 
   // The key may be the source itself.
   std::string text = "xy";
@@ -136,6 +154,20 @@ TEST(charset_bin, SortKeysPadOnlyWhereTheCollationPads) {
       qn_make_sort_key_binary(&bin, reinterpret_cast<uint8_t*>(text.data()), 2, 2, u8(text), 2, 0),
       2u);
   EXPECT_EQ(text, "xy");
+}
+
+TEST(charset_bin, RandomPairsKeepTheHashAndSortKeyContracts) {
+  const std::vector<std::string> alphabet = {"a",    "A",        " ",        "\t",  "\x01",
+                                             "\xFF", "\x83\x41", "\x83\x61", "\x83"};
+  const Sjis_bin sjis;
+  const CHARSET_INFO* const records[] = {&qn_charset_bin, &qn_charset_latin1_bin, &sjis.cs};
+  for (const CHARSET_INFO* cs : records) {
+    SCOPED_TRACE(cs->name);
+    const auto pairs = charset_test::random_pairs(alphabet, 4000, 6, cs->id);
+    const charset_test::Pair_counts counts = charset_test::check_collation_pairs(*cs, pairs);
+    EXPECT_GT(counts.equal, 0u);
+    EXPECT_EQ(counts.keys_compared, pairs.size());  // no key is cut
+  }
 }
 
 TEST(charset_bin, BinaryCodesAreBytesWithoutCase) {
@@ -214,6 +246,30 @@ TEST(charset_bin, WildcardMatchingComparesBytes) {
             0);
   EXPECT_EQ(like(qn_wildcmp_mb_bin, sjis, "a\x83\x41", "%\x83\x41"), 0);
   EXPECT_EQ(like(qn_wildcmp_mb_bin, sjis, "aB", "ab"), 1);
+}
+
+TEST(charset_bin, RegistryInitialisesEveryKindOfBinRecord) {
+  charset_test::Test_charset_loader loader;
+  quarn::collation::initialize(nullptr, &loader);
+  struct Row {
+    const char* name;
+    const QN_COLLATION_OPS* ops;
+  };
+  for (const Row& row :
+       {Row{"binary", &qn_collation_ops_binary}, Row{"latin1_bin", &qn_collation_ops_8bit_bin},
+        Row{"koi8r_bin", &qn_collation_ops_8bit_bin}, Row{"tis620_bin", &qn_collation_ops_8bit_bin},
+        Row{"sjis_bin", &qn_collation_ops_mb_bin}, Row{"gb18030_bin", &qn_collation_ops_mb_bin}}) {
+    SCOPED_TRACE(row.name);
+    const CHARSET_INFO* cs = quarn::collation::find_by_name(quarn::collation::Name(row.name));
+    ASSERT_NE(cs, nullptr);
+    EXPECT_TRUE(quarn::charset::is_ready(*cs));
+    EXPECT_EQ(cs->collation_ops, row.ops);
+  }
+  const CHARSET_INFO* koi8r = quarn::collation::find_by_name(quarn::collation::Name("koi8r_bin"));
+  ASSERT_NE(koi8r, nullptr);
+  EXPECT_EQ(koi8r->max_sort_code, 0xFFu);
+  EXPECT_EQ(qn_charset_bin.charset_ops, &qn_charset_ops_binary);
+  quarn::collation::shutdown();
 }
 
 TEST(charset_bin, MultibyteMatcherIsExportedUnderItsCName) {

@@ -680,7 +680,9 @@ void expect_scalars(const CHARSET_INFO& cs, const Scalars& want) {
 // The records whose fields are given one by one.
 const Scalars kTabulated[] = {
     {.name = "binary", .state = 0x31, .max_sort = 0xFF, .pad_char = 0, .pad_mode = QN_NO_PAD},
-    {.name = "latin1_swedish_ci", .state = 0x21, .max_sort = 0xFF},
+    // Used without init as the default record: it holds what its init computes (the micro
+    // sign weighs most).
+    {.name = "latin1_swedish_ci", .state = 0x21, .max_sort = 0xB5},
     {.name = "latin1_bin", .state = 0x11, .max_sort = 0xFF},
     {.name = "latin1_german2_ci", .state = 0x41, .multiplier = 2, .max_sort = 247},
     {.name = "latin2_czech_cs", .state = 0x441, .multiplier = 4, .max_sort = 0, .levels = 4},

@@ -57,14 +57,16 @@ struct Sample {
 };
 
 constexpr int kPunct = CT_PUNCT;
+// Letters without case, marks and digits of other scripts may stand in identifiers.
+constexpr int kLetter = CT_UPPER | CT_LOWER;
 constexpr Sample kSamples[] = {
-    {0x4E00, 2, kPunct},    // CJK ideograph (a letter without case)
+    {0x4E00, 2, kLetter},   // CJK ideograph: a letter without case
     {0x3000, 2, kPunct},    // ideographic space (white space only 0x09-0x0D and 0x20)
-    {0x1100, 2, kPunct},    // Hangul choseong, page 0x11 table
-    {0x1160, 1, kPunct},    // Hangul jungseong, same page, narrow
-    {0xAC00, 2, kPunct},    // Hangul syllables, wide pages
-    {0xD7A3, 2, kPunct},    // last syllable, page 0xD7 table
-    {0xD7B0, 1, kPunct},    // jamo after it, narrow
+    {0x1100, 2, kLetter},   // Hangul choseong, page 0x11 table
+    {0x1160, 1, kLetter},   // Hangul jungseong, same page, narrow
+    {0xAC00, 2, kLetter},   // Hangul syllables, wide pages
+    {0xD7A3, 2, kLetter},   // last syllable, page 0xD7 table
+    {0xD7B0, 1, kLetter},   // jamo after it, narrow
     {0xFF01, 2, kPunct},    // fullwidth exclamation mark
     {0xFF61, 1, kPunct},    // halfwidth ideographic full stop
     {0xFFE6, 2, kPunct},    // fullwidth won sign
@@ -72,18 +74,18 @@ constexpr Sample kSamples[] = {
     {0x1F600, 0, 0},        // beyond the Basic Multilingual Plane
     {0x0410, 1, CT_UPPER},  // Cyrillic A
     {0x0430, 1, CT_LOWER},  // Cyrillic a
-    {0x0660, 1, CT_DIGIT},  // Arabic-Indic zero: a digit, not hexadecimal
+    {0x0660, 1, kLetter},   // Arabic-Indic zero: a digit of another script
     {0x01C5, 1, CT_UPPER},  // title case
     {0x0378, 1, 0},         // unassigned
-    {0xE000, 1, 0},         // private use
+    {0xE000, 1, kPunct},    // private use
     {0x2E80, 2, kPunct},    // CJK radical, page 0x2E table
     {0x9FFF, 2, 0},         // unassigned in a table page marked wide
     {0x231A, 2, kPunct},    // watch, wide in page 0x23
     {0x2300, 1, kPunct},    // diameter sign, narrow in page 0x23
     {0x2614, 1, kPunct},    // an emoji of page 0x26: one cell
-    {0xA960, 1, kPunct},    // a jamo of page 0xA9: one cell
+    {0xA960, 1, kLetter},   // a jamo of page 0xA9: one cell
     {0xFE30, 2, kPunct},    // vertical two dot leader
-    {0xF900, 2, kPunct},    // CJK compatibility ideograph, wide page
+    {0xF900, 2, kLetter},   // CJK compatibility ideograph, wide page
 };
 constexpr uint8_t kFirstSample = 0x80;
 constexpr uint8_t kUndecodable = 0x9F;

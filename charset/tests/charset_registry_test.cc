@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "catalogue/ascii_byte_tables.h"
 #include "qn_charsets.h"
 #include "qn_collation.h"
 #include "records/charset_state.h"
@@ -136,6 +137,52 @@ TEST_F(charset_registry, CharsetFileIsReadOnceWhenItsCollationIsFirstUsed) {
 
   (void)quarn::collation::find_by_name(Name("dict_ci"));
   EXPECT_EQ(loader.loaded.size(), 2u);
+  EXPECT_TRUE(loader.reports.empty());
+}
+
+// Weights that put each upper-case letter just before its lower-case one: A < a < B.
+std::string upper_first_weights() {
+  uint8_t weights[256];
+  for (unsigned b = 0; b < 256; ++b) weights[b] = static_cast<uint8_t>(b);
+  for (unsigned i = 0; i < 26; ++i) {
+    weights['A' + i] = static_cast<uint8_t>(0x80 + 2 * i);
+    weights['a' + i] = static_cast<uint8_t>(0x81 + 2 * i);
+  }
+  return charset_test::hex_map(weights, 256, 2);
+}
+
+TEST_F(charset_registry, CharsetFileCollationsAreFoundAndInitialised) {
+  loader.files = {
+      {"charsets/Index.xml",
+       "<charsets><charset name='words'><collation name='words_cs' id='1340'/>"
+       "<collation name='words_ci' id='1341'/></charset></charsets>"},
+      {"charsets/words.xml",
+       "<charsets>" +
+           charset_test::eight_bit_charset(
+               "words", "<collation name='words_cs' id='1340'><map>" + upper_first_weights() +
+                            "</map></collation><collation name='words_ci' id='1341'><map>" +
+                            charset_test::hex_map(qn_to_upper_ascii, 256, 2) +
+                            "</map></collation>") +
+           "</charsets>"}};
+  quarn::collation::initialize(kDirectory, &loader);
+
+  const CHARSET_INFO* cs = quarn::collation::find_by_name(Name("words_cs"));
+  ASSERT_NE(cs, nullptr);
+  EXPECT_EQ(quarn::charset::state_bits(*cs),
+            CS_STATE_AVAILABLE | CS_STATE_TABLES_LOADED | CS_STATE_CASE_SENSITIVE | CS_STATE_READY);
+  const uint8_t upper[] = "A", lower[] = "a", next[] = "B";
+  EXPECT_LT(cs->collation_ops->compare(cs, upper, 1, lower, 1, false), 0);
+  EXPECT_LT(cs->collation_ops->compare(cs, lower, 1, next, 1, false), 0);
+  EXPECT_EQ(cs->max_sort_code, 0xFFu);
+  uint8_t byte = 0;
+  EXPECT_EQ(cs->charset_ops->encode_char(cs, 0xE9, &byte, &byte + 1), 1);
+  EXPECT_EQ(byte, 0xE9);
+
+  const CHARSET_INFO* ci = quarn::collation::find_by_id(1341);
+  ASSERT_NE(ci, nullptr);
+  EXPECT_EQ(quarn::charset::state_bits(*ci) & CS_STATE_CASE_SENSITIVE, 0u);
+  EXPECT_EQ(ci->collation_ops->compare(ci, upper, 1, lower, 1, false), 0);
+  EXPECT_EQ(ci->max_sort_code, 0xFFu);
   EXPECT_TRUE(loader.reports.empty());
 }
 

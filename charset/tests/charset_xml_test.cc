@@ -235,6 +235,8 @@ TEST_F(charset_xml, IdsBeyondTheLastCollationFailTheReading) {
 }
 
 TEST_F(charset_xml, CompiledRecordsAndTheirIdsAreNeverTaken) {
+  const uint8_t* const compiled_map = qn_charset_latin1.collation_map;
+  ASSERT_NE(compiled_map, nullptr);
   const std::string map = hex_map(qn_to_upper_ascii, 256, 2);
   const Parsed parsed =
       parse("<charsets>" +
@@ -247,7 +249,7 @@ TEST_F(charset_xml, CompiledRecordsAndTheirIdsAreNeverTaken) {
   ASSERT_FALSE(parsed.failed) << parsed.argument;
 
   // The compiled record of the same name is left as it is, without a report.
-  EXPECT_EQ(qn_charset_latin1.collation_map, nullptr);
+  EXPECT_EQ(qn_charset_latin1.collation_map, compiled_map);
   EXPECT_EQ(record("latin1_swedish_ci"), &qn_charset_latin1);
 
   ASSERT_EQ(loader_.reports.size(), 1u);

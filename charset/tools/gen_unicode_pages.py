@@ -2,11 +2,11 @@
 """Writes the Unicode page tables of the multibyte and Unicode charsets.
 
 Usage:
-  gen_unicode_pages.py --unicode-data DATA/unicode/UnicodeData-9.0.0.txt \
-      --east-asian-width DATA/unicode/EastAsianWidth-9.0.0.txt --output-dir BUILD/generated
+  gen_unicode_pages.py --reference-dir DATA --output-dir BUILD/charset/generated
 
-Outputs (into the output directory, never into the source tree; each rewritten only when its
-content changes):
+Runs at build time over unicode/UnicodeData-9.0.0.txt and unicode/EastAsianWidth-9.0.0.txt of
+DATA (the folder that the CMake option QUARN_REFERENCE_DATA_DIR names) and writes into the build
+tree only (each file rewritten only when its content changes):
   unicode_class_pages.cc   qn_unicode_class_pages: the CT_ class bits of U+0000..U+FFFF;
   display_width_pages.cc   qn_display_width_pages: 1 for the East Asian wide and fullwidth
                            characters of U+0000..U+FFFF, else 0.
@@ -14,11 +14,8 @@ content changes):
 Both are 256 pages of {value of the whole page, 256-byte table or NULL} (see
 charset/tables/unicode_pages.h).
 
-Classes follow the rule of the latin1 class table, by general category: Lu upper (Lt too),
-Ll lower, Nd digit, Cc control (0x09-0x0D also white space), U+0020 white space and blank,
-ASCII 0-9, A-F and a-f also hexadecimal; every other assigned character is punctuation
-(letters without case, marks, symbols, separators, format characters); surrogates, private
-use and unassigned code points have no class.
+Classes follow the class rule of unicode_data.py (that of the single-byte charsets' tables);
+code points without a character (unassigned ones and surrogates) have no class.
 
 Widths: the pages 0x11, 0x23, 0x2E-0x32, 0x4D, 0x9F, 0xA4, 0xD7, 0xFA, 0xFE and 0xFF have byte
 tables from the file's W and F values; every other page is wide as a whole where the file
@@ -29,60 +26,28 @@ import argparse
 import pathlib
 import sys
 
-CT_UPPER, CT_LOWER, CT_DIGIT, CT_SPACE = 0x01, 0x02, 0x04, 0x08
-CT_PUNCT, CT_CONTROL, CT_BLANK, CT_HEX = 0x10, 0x20, 0x40, 0x80
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+from generated_output import write_or_check  # noqa: E402
+from unicode_data import character_classes, read_unicode_data  # noqa: E402
 
 BMP = 0x10000
 WIDTH_TABLE_PAGES = frozenset(
     [0x11, 0x23, 0x2E, 0x2F, 0x30, 0x31, 0x32, 0x4D, 0x9F, 0xA4, 0xD7, 0xFA, 0xFE, 0xFF])
 
-NO_CLASS_CATEGORIES = ("Cs", "Co", "Cn")
+UNICODE_DATA = "unicode/UnicodeData-9.0.0.txt"
+EAST_ASIAN_WIDTH = "unicode/EastAsianWidth-9.0.0.txt"
 
 
 class DataError(Exception):
     pass
 
 
-def ctype_bits(code, category):
-    """The CT_ bits of a code point of the given general category."""
-    if category in NO_CLASS_CATEGORIES:
+def class_bits(code, characters):
+    """The CT_ bits of a code point (0 where it has no character)."""
+    entry = characters.get(code)
+    if entry is None or entry.category == "Cs":
         return 0
-    if code == 0x20:
-        return CT_SPACE | CT_BLANK
-    if category == "Cc":
-        return CT_CONTROL | (CT_SPACE if 0x09 <= code <= 0x0D else 0)
-    hex_digit = CT_HEX if (0x30 <= code <= 0x39 or 0x41 <= code <= 0x46 or
-                           0x61 <= code <= 0x66) else 0
-    if category in ("Lu", "Lt"):
-        return CT_UPPER | hex_digit
-    if category == "Ll":
-        return CT_LOWER | hex_digit
-    if category == "Nd":
-        return CT_DIGIT | hex_digit
-    return CT_PUNCT
-
-
-def read_categories(path):
-    """General category of every BMP code point ("Cn" where the file lists none)."""
-    categories = ["Cn"] * BMP
-    range_start = None
-    with open(path, encoding="utf-8") as data:
-        for number, line in enumerate(data, 1):
-            fields = line.rstrip("\n").split(";")
-            if len(fields) != 15:
-                raise DataError(f"{path}:{number}: expected 15 fields")
-            code, name, category = int(fields[0], 16), fields[1], fields[2]
-            if name.endswith(", First>"):
-                range_start = code
-                continue
-            first = code
-            if name.endswith(", Last>"):
-                if range_start is None:
-                    raise DataError(f"{path}:{number}: range end without a start")
-                first, range_start = range_start, None
-            for c in range(first, min(code, BMP - 1) + 1):
-                categories[c] = category
-    return categories
+    return character_classes(code, characters)
 
 
 def read_wide(path):
@@ -105,8 +70,8 @@ def read_wide(path):
     return wide
 
 
-def class_pages(categories):
-    values = [ctype_bits(c, categories[c]) for c in range(BMP)]
+def class_pages(characters):
+    values = [class_bits(c, characters) for c in range(BMP)]
     pages = []
     for page in range(256):
         cells = values[page * 256:(page + 1) * 256]
@@ -150,34 +115,29 @@ def render(symbol, description, source_names, pages):
     return "\n".join(lines)
 
 
-def write_if_changed(path, text):
-    path = pathlib.Path(path)
-    if path.exists() and path.read_text(encoding="utf-8") == text:
-        return
-    path.write_text(text, encoding="utf-8")
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("--unicode-data", required=True)
-    parser.add_argument("--east-asian-width", required=True)
-    parser.add_argument("--output-dir", required=True)
+    parser.add_argument("--reference-dir", required=True, type=pathlib.Path)
+    parser.add_argument("--output-dir", required=True, type=pathlib.Path)
     args = parser.parse_args()
     try:
-        categories = read_categories(args.unicode_data)
-        wide = read_wide(args.east_asian_width)
+        characters = read_unicode_data(args.reference_dir / UNICODE_DATA)
+        wide = read_wide(args.reference_dir / EAST_ASIAN_WIDTH)
     except (OSError, ValueError, DataError) as error:
-        print(f"gen_unicode_pages.py: {error}", file=sys.stderr)
+        print(f"gen_unicode_pages: {error}", file=sys.stderr)
         return 1
-    out = pathlib.Path(args.output_dir)
-    out.mkdir(parents=True, exist_ok=True)
-    write_if_changed(out / "unicode_class_pages.cc", render(
-        "qn_unicode_class_pages", "CT_ class bits of U+0000..U+FFFF.",
-        pathlib.Path(args.unicode_data).name, class_pages(categories)))
-    write_if_changed(out / "display_width_pages.cc", render(
-        "qn_display_width_pages", "Extra display cells of U+0000..U+FFFF.",
-        pathlib.Path(args.east_asian_width).name, width_pages(wide)))
-    return 0
+    outputs = (
+        ("unicode_class_pages.cc", "qn_unicode_class_pages", "CT_ class bits of U+0000..U+FFFF.",
+         UNICODE_DATA, class_pages(characters)),
+        ("display_width_pages.cc", "qn_display_width_pages",
+         "Extra display cells of U+0000..U+FFFF.", EAST_ASIAN_WIDTH, width_pages(wide)),
+    )
+    status = 0
+    for file_name, symbol, description, source, pages in outputs:
+        text = render(symbol, description, pathlib.Path(source).name, pages)
+        status |= write_or_check(args.output_dir / file_name, text, False, "gen_unicode_pages",
+                                 source)
+    return status
 
 
 if __name__ == "__main__":

@@ -13,6 +13,8 @@ namespace craftdeck {
 std::optional<std::string> write_file_atomically(const std::string& path,
                                                  std::string_view content) {
   if (path.empty() || path.back() == '/') return std::string(std::strerror(EISDIR));
+  // The system would cut the name at a NUL and write another file than the one named.
+  if (path.find('\0') != std::string::npos) return std::string(std::strerror(EINVAL));
   // A random name beside the target: same file system, so the rename is atomic. The file
   // is created like any new file (mode 0666 less the umask).
   const std::string temporary = path + ".tmp-" + random_uuid_text().substr(0, 8);

@@ -9,7 +9,8 @@
 namespace craftdeck {
 
 // Writes `content` to a new file beside `path` and renames it over `path`. Returns the
-// reason on failure; an existing file at `path` then keeps its contents.
+// reason on failure (a path with a NUL in it is refused); an existing file at `path` then
+// keeps its contents.
 [[nodiscard]] std::optional<std::string> write_file_atomically(const std::string& path,
                                                                std::string_view content);
 

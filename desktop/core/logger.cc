@@ -34,8 +34,15 @@ void append_log_line(const std::string& file_path, std::string_view line) {
   ::close(fd);
 }
 
+namespace {
+// The queue's label. A thread name holds at most 15 bytes, so the thread carries its last
+// part.
+constexpr std::string_view kLogQueueLabel = "QuarnShellCraftdeck.LoggerQueue";
+}  // namespace
+
 Log_writer::Log_writer() : thread_([this](std::stop_token stop) { run(stop); }) {
-  pthread_setname_np(thread_.native_handle(), "LoggerQueue");
+  const std::string name(kLogQueueLabel.substr(kLogQueueLabel.rfind('.') + 1));
+  pthread_setname_np(thread_.native_handle(), name.c_str());
 }
 
 Log_writer::~Log_writer() {

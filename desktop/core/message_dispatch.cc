@@ -77,7 +77,11 @@ void handle_page_message(const Page_message& message,
     return;
   }
   rapidjson::Document body;
-  if (message.kind == Page_message::Kind::object) body.Parse(message.content.c_str());
+  // The iterative parser keeps its state on the heap: a page's nesting depth cannot use up
+  // the main thread's stack.
+  if (message.kind == Page_message::Kind::object) {
+    body.Parse<rapidjson::kParseIterativeFlag>(message.content.c_str());
+  }
   if (message.kind != Page_message::Kind::object || body.HasParseError() || !body.IsObject()) {
     actions.log(LogEvent::debug, "Cannot handle message from webapp");
     return;

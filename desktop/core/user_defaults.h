@@ -26,7 +26,6 @@ class User_defaults {
   virtual void set_number(std::string_view key, double value) = 0;
   virtual void set_number_dictionary(std::string_view key,
                                      const std::map<std::string, double>& members) = 0;
-  virtual void remove(std::string_view key) = 0;
 };
 
 // Keys.

@@ -9,6 +9,7 @@
 
 #include "desktop/core/color.h"
 #include "desktop/core/command_line.h"
+#include "desktop/core/debug_token.h"
 #include "desktop/core/logger.h"
 #include "desktop/core/menu_model.h"
 #include "desktop/core/shell_command.h"
@@ -286,14 +287,12 @@ void AppDelegate::applicationDidFinishLaunching() {
     return;
   }
   if (debug) {
-    const std::optional<std::string> debug_token = defaults_.string_value(kDebugTokenKey);
-    if (!debug_token || !is_uuid_text(*debug_token)) {
-      // The token goes into a shell command and the page address: only a UUID is safe.
-      showErrorAndExit("Debug mode needs a UUID in the \"debugToken\" setting of " +
-                       defaults_.path() + ".");
+    const std::optional<std::string> setting = debug_token(defaults_);
+    if (!setting) {
+      showErrorAndExit(debug_token_error(defaults_.path()));
       return;
     }
-    token = *debug_token;
+    token = *setting;
     Logger::write(LogEvent::info, "Debug mode: using the shell backend on port 3001");
   }
   std::weak_ptr<AppDelegate*> weak = self_;
@@ -302,6 +301,9 @@ void AppDelegate::applicationDidFinishLaunching() {
     const std::shared_ptr<AppDelegate*> self = weak.lock();
     if (!self || *self == nullptr) return;
     AppDelegate& app = **self;
+    // A result queued just before the window closed: neither a load nor an alert may follow
+    // the quit sequence.
+    if (app.terminated_) return;
     if (const auto* port = std::get_if<std::uint16_t>(&result)) {
       const std::optional<Url> link =
           parse_url(page_url_for_backend(*port, token, app.isMigrationAssistant_));

@@ -92,7 +92,6 @@ class AppDelegate final : public Page_message_actions {
   void apply_menu_titles();
   void restore_window_frame();
   void quit_now();
-  void handle_launch_result(const Launch_result& result);
 
   // Menu actions.
   void showAboutBox();

@@ -3,6 +3,9 @@
 #include <gio/gio.h>
 #include <gio/gunixinputstream.h>
 #include <signal.h>
+#include <sys/pidfd.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 
@@ -16,16 +19,37 @@ int pid_of(GSubprocess* process) {
   return identifier != nullptr ? std::atoi(identifier) : 0;
 }
 
+// A descriptor for the child itself, so that the termination signal can be sent at once
+// and never reaches another process that reuses the pid. -1 when the child is gone already
+// (or the system has no process descriptors).
+int open_child_descriptor(int pid) {
+  if (pid <= 0) return -1;
+  const int descriptor = ::pidfd_open(pid, 0);
+  if (descriptor < 0) return -1;
+  // Only a child of ours can be waited for: this proves that the pid was not reaped and
+  // reused before the descriptor was opened. WNOWAIT leaves the reaping to GLib.
+  siginfo_t info{};
+  if (::waitid(P_PIDFD, static_cast<id_t>(descriptor), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+    ::close(descriptor);
+    return -1;
+  }
+  return descriptor;
+}
+
 class Gsubprocess_child : public Child_process {
  public:
   explicit Gsubprocess_child(GSubprocess* process)
       : process_(process),
         pid_(pid_of(process)),
+        pidfd_(open_child_descriptor(pid_)),
         stdout_fd_(
             g_unix_input_stream_get_fd(G_UNIX_INPUT_STREAM(g_subprocess_get_stdout_pipe(process)))),
         stderr_fd_(g_unix_input_stream_get_fd(
             G_UNIX_INPUT_STREAM(g_subprocess_get_stderr_pipe(process)))) {}
-  ~Gsubprocess_child() override { g_object_unref(process_); }
+  ~Gsubprocess_child() override {
+    if (pidfd_ >= 0) ::close(pidfd_);
+    g_object_unref(process_);
+  }
   Gsubprocess_child(const Gsubprocess_child&) = delete;
   Gsubprocess_child& operator=(const Gsubprocess_child&) = delete;
 
@@ -33,8 +57,16 @@ class Gsubprocess_child : public Child_process {
   [[nodiscard]] bool is_running() const override {
     return g_subprocess_get_identifier(process_) != nullptr;
   }
-  // Does nothing once the child has been reaped, so a reused pid is never signalled.
-  void terminate() override { g_subprocess_send_signal(process_, SIGTERM); }
+  // Sent before the call returns: GLib's own sending runs later on its worker thread, which
+  // is lost when the program ends right after the quit sequence. A child that has exited
+  // is not signalled.
+  void terminate() override {
+    if (pidfd_ >= 0) {
+      static_cast<void>(::pidfd_send_signal(pidfd_, SIGTERM, nullptr, 0));
+    } else {
+      g_subprocess_send_signal(process_, SIGTERM);
+    }
+  }
   [[nodiscard]] int pid() const override { return pid_; }
   [[nodiscard]] int stdout_fd() const override { return stdout_fd_; }
   [[nodiscard]] int stderr_fd() const override { return stderr_fd_; }
@@ -42,6 +74,7 @@ class Gsubprocess_child : public Child_process {
  private:
   GSubprocess* process_;
   int pid_;
+  int pidfd_;
   int stdout_fd_;
   int stderr_fd_;
 };

@@ -95,13 +95,6 @@ void Key_file_defaults::set_number_dictionary(std::string_view key,
   save();
 }
 
-void Key_file_defaults::remove(std::string_view key) {
-  const std::string name(key);
-  g_key_file_remove_key(file_, kPlainGroup, name.c_str(), nullptr);
-  g_key_file_remove_group(file_, name.c_str(), nullptr);
-  save();
-}
-
 void Key_file_defaults::save() {
   gchar* directory = g_path_get_dirname(path_.c_str());
   g_mkdir_with_parents(directory, 0700);

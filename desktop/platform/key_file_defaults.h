@@ -31,7 +31,6 @@ class Key_file_defaults : public User_defaults {
   void set_number(std::string_view key, double value) override;
   void set_number_dictionary(std::string_view key,
                              const std::map<std::string, double>& members) override;
-  void remove(std::string_view key) override;
 
  private:
   void save();

@@ -46,26 +46,14 @@ TEST(desktop_core, CommandLineKeyWithoutValue) {
 }
 
 TEST(desktop_core, CommandLineKeyWithoutValueExits255WithLogLine) {
-  // The death test runs this body again in a fresh process; the variable hands it the
-  // parent's home directory, so that both look at the same log file.
-  constexpr const char* kSharedHome = "CRAFTDECK_TEST_EXIT_HOME";
-  std::optional<testing::Temp_dir> own;
-  std::string home;
-  if (const char* inherited = std::getenv(kSharedHome)) {
-    home = inherited;
-  } else {
-    own.emplace();
-    home = own->path().string();
-    setenv(kSharedHome, home.c_str(), 1);
-  }
-  setenv("HOME", home.c_str(), 1);
+  // The death test runs this body again in a fresh process; both look at one log file.
+  const testing::Shared_home home;
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(static_cast<void>(handleCommandLineArguments({"prog", "--x=1", "--migrate"})),
               ::testing::ExitedWithCode(255), "");
   EXPECT_TRUE(std::regex_match(
       testing::read_file(Logger::getLogPath()),
       std::regex(R"(\[[\d:]{8}\] => ERROR: Error: --migrate argument requires a value\n)")));
-  unsetenv(kSharedHome);
 }
 
 }  // namespace

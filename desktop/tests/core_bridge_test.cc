@@ -178,6 +178,15 @@ TEST(desktop_core, PageMessageDispatch) {
   }
 }
 
+TEST(desktop_core, PageMessageNestingDoesNotExhaustTheStack) {
+  constexpr std::size_t kDepth = 1'000'000;
+  const std::string body = R"({"a":)" + std::string(kDepth, '[') + std::string(kDepth, ']') +
+                           R"(,"command":"closeInstance"})";
+  Recording_actions actions;
+  handle_page_message({Page_message::Kind::object, body}, {}, actions);
+  EXPECT_EQ(actions.record, (std::vector<std::string>{"close"}));
+}
+
 TEST(desktop_core, DropClassification) {
   using List = std::optional<std::vector<std::string>>;
   struct Case {

@@ -138,6 +138,23 @@ TEST_F(desktop_core_notebook, FailedSaveIsReportedAndNotFatal) {
   EXPECT_NE(log_text().find("ERROR: " + message + "\n"), std::string::npos);
 }
 
+TEST_F(desktop_core_notebook, FileNameWithNulIsRefused) {
+  // A path is cut at its first NUL by the system: the file written would not be the one named.
+  const std::string named = path("cut.quarn-notebook") + std::string(1, '\0') + "/elsewhere";
+  rapidjson::Document request(rapidjson::kObjectType);
+  request.AddMember("content", "x", request.GetAllocator());
+  request.AddMember("fileName",
+                    rapidjson::Value(named.data(), static_cast<rapidjson::SizeType>(named.size()),
+                                     request.GetAllocator()),
+                    request.GetAllocator());
+  saver_->editorSaveNotebook(request);
+  EXPECT_FALSE(fs::exists(path("cut.quarn-notebook")));
+  EXPECT_TRUE(sent_.empty());
+  ASSERT_EQ(alerts_.shown.size(), 1u);
+  EXPECT_TRUE(alerts_.shown[0].message.ends_with("\": Invalid argument"))
+      << alerts_.shown[0].message;
+}
+
 TEST_F(desktop_core_notebook, AtomicWriteReplacesOrLeavesTheTarget) {
   const std::string target = path("kept.quarn-notebook");
   testing::write_file(target, "old");

@@ -6,9 +6,11 @@
 
 #include <cstdlib>
 
+#include "desktop/core/debug_token.h"
 #include "desktop/core/listener_ownership.h"
 #include "desktop/core/shell_command.h"
 #include "desktop/core/trust_decision.h"
+#include "desktop/tests/memory_user_defaults.h"
 
 namespace craftdeck {
 namespace {
@@ -178,6 +180,20 @@ TEST(desktop_core, QuotedProgramPathSurvivesTheShell) {
   const std::size_t n = std::fread(buffer, 1, sizeof buffer - 1, pipe);
   ::pclose(pipe);
   EXPECT_EQ(std::string(buffer, n), path);
+}
+
+TEST(desktop_core, DebugTokenSetting) {
+  testing::Memory_user_defaults defaults;
+  EXPECT_FALSE(debug_token(defaults));
+  for (const char* bad : {"", "9f1e27ca-4b30-4dd8-a6c5-7e20b19d04f", "x\"); rm -rf ~; (\""}) {
+    defaults.set_string(kDebugTokenKey, bad);
+    EXPECT_FALSE(debug_token(defaults)) << bad;
+  }
+  defaults.set_string(kDebugTokenKey, "9f1e27ca-4b30-4dd8-a6c5-7e20b19d04fa");
+  EXPECT_EQ(debug_token(defaults), "9f1e27ca-4b30-4dd8-a6c5-7e20b19d04fa");
+  EXPECT_EQ(debug_token_error("/home/u/.config/quarn-shell-craftdeck/defaults.ini"),
+            "Debug mode needs a UUID in the \"debugToken\" setting of "
+            "/home/u/.config/quarn-shell-craftdeck/defaults.ini.");
 }
 
 TEST(desktop_core, UuidTexts) {

@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "desktop/core/shell_command.h"
+
 extern char** environ;
 
 namespace craftdeck::testing {
@@ -93,6 +95,10 @@ bool Child::running() {
   return false;
 }
 
+void Child::send_signal(int signal) {
+  if (running()) ::kill(pid_, signal);
+}
+
 std::optional<int> Child::wait_for_exit(std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (running() && std::chrono::steady_clock::now() < deadline) {
@@ -100,6 +106,16 @@ std::optional<int> Child::wait_for_exit(std::chrono::milliseconds timeout) {
   }
   return status_;
 }
+
+Held_alt_key::Held_alt_key(const std::string& display, const std::string& ready_file)
+    : helper_(::popen(
+          (shell_quote(HOLD_ALT_KEY) + " " + shell_quote(display) + " " + shell_quote(ready_file))
+              .c_str(),
+          "w")) {
+  if (helper_ == nullptr) throw std::runtime_error("the Alt key helper did not start");
+}
+
+Held_alt_key::~Held_alt_key() { ::pclose(helper_); }
 
 std::optional<Picture> read_ppm(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <optional>
 #include <string>
@@ -39,10 +40,24 @@ class Child {
   // The exit status, or nothing when the child still ran after `timeout` (or was killed).
   [[nodiscard]] std::optional<int> wait_for_exit(std::chrono::milliseconds timeout);
   [[nodiscard]] bool running();
+  void send_signal(int signal);
 
  private:
   pid_t pid_ = -1;
   std::optional<int> status_;
+};
+
+// The Alt key held down on an X server for the object's lifetime, by a helper process that
+// writes `ready_file` once the server has the press.
+class Held_alt_key {
+ public:
+  Held_alt_key(const std::string& display, const std::string& ready_file);
+  ~Held_alt_key();
+  Held_alt_key(const Held_alt_key&) = delete;
+  Held_alt_key& operator=(const Held_alt_key&) = delete;
+
+ private:
+  FILE* helper_;  // the helper's standard input: it lets go when this closes
 };
 
 // A binary PPM picture.

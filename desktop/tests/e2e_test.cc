@@ -1,6 +1,11 @@
 // End-to-end runs of the test build of the program with the stand-in backend, in a window
 // on a private X server.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <fstream>
@@ -173,6 +178,14 @@ TEST_F(desktop_e2e, WindowFrameAndZoomRoundTrip) {
   ASSERT_EQ(start()->wait_for_exit(kExitTimeout), 0) << log_text();
   const std::map<std::string, std::string> first = read_ini(defaults_file());
   ASSERT_TRUE(first.contains("defaults.lastScreenID"));
+  // Without migration mode the page is asked for with the token and the application only.
+  rapidjson::Document invocation;
+  invocation.Parse(read_file(fake_file("invocation.json")).c_str());
+  ASSERT_TRUE(invocation.IsObject());
+  const std::vector<rapidjson::Document> requests = json_lines(fake_file("requests.jsonl"));
+  ASSERT_FALSE(requests.empty());
+  EXPECT_EQ(text_of(requests.front(), "query"),
+            std::string("token=") + invocation["token"].GetString() + "&app=craftdeck");
 
   // Same screen, another frame and zoom: both come back and are stored again.
   testing::write_file(defaults_file(),
@@ -211,6 +224,47 @@ TEST_F(desktop_e2e, MalformedOverrideUrlIsFatal) {
   const std::vector<rapidjson::Document> alerts = json_lines(alert_file());
   ASSERT_EQ(alerts.size(), 1u);
   EXPECT_EQ(text_of(alerts[0], "message"), "Invalid QUARNSHCD_OVERRIDE_URL: not a url");
+  // No backend was started.
+  EXPECT_FALSE(fs::exists(fake_file("invocation.json")));
+}
+
+TEST_F(desktop_e2e, FailedLoadIsLoggedAndTheProgramGoesOn) {
+  // A loopback port that nothing listens on: the load is refused at once.
+  const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  ::close(probe);
+  const std::string url = "https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/";
+
+  const std::unique_ptr<testing::Child> program = start({}, {{"QUARNSHCD_OVERRIDE_URL", url}});
+  ASSERT_TRUE(wait_until([&] { return log_text().find("] => ERROR: ") != std::string::npos; },
+                         kFileTimeout));
+  EXPECT_TRUE(program->running());
+  program->send_signal(SIGTERM);
+  EXPECT_EQ(program->wait_for_exit(kExitTimeout), 0) << log_text();
+  // No alert, no backend, no page shown; the quit sequence stored the window state.
+  EXPECT_FALSE(fs::exists(alert_file()));
+  EXPECT_FALSE(fs::exists(fake_file("invocation.json")));
+  EXPECT_FALSE(fs::exists(snapshot_file()));
+  EXPECT_TRUE(read_ini(defaults_file()).contains("windowFrame.width"));
+}
+
+TEST_F(desktop_e2e, DebugModeWithoutTokenSettingIsFatal) {
+  // Alt held at start chooses debug mode; its token setting is missing.
+  const fs::path ready = home() / "alt-down";
+  const testing::Held_alt_key alt(x_server_.display(), ready.string());
+  ASSERT_TRUE(appears(ready));
+  const std::unique_ptr<testing::Child> program = start();
+  EXPECT_EQ(program->wait_for_exit(kExitTimeout), 1) << log_text();
+  const std::vector<rapidjson::Document> alerts = json_lines(alert_file());
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(
+      text_of(alerts[0], "message"),
+      "Debug mode needs a UUID in the \"debugToken\" setting of " + defaults_file().string() + ".");
   // No backend was started.
   EXPECT_FALSE(fs::exists(fake_file("invocation.json")));
 }

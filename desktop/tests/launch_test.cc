@@ -1,6 +1,7 @@
 #include "desktop/core/shell_launcher.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
@@ -107,7 +108,8 @@ TEST_F(desktop_launch, ListenAfterTwoSeconds) {
   // "exec" made the backend the launched process itself.
   EXPECT_EQ(launcher.backend_pid(), invocation["pid"].GetInt());
 
-  // The line printed after listening was read but not logged.
+  // A line printed after the wait ended is read but not logged.
+  testing::write_file(fake_file("print-after"), "");
   ASSERT_TRUE(marker_appears("after-printed"));
   ASSERT_TRUE(launcher.wait_for_output_end(20s));
   const std::string log = log_text();
@@ -213,20 +215,55 @@ TEST_F(desktop_launch, SpawnFailureNamesTheCause) {
 
 TEST_F(desktop_launch, QuitDuringLaunchStopsTheChild) {
   write_mode(R"({"never_listen": true})");
-  {
-    Shell_launcher launcher(spawner_, main_thread_, options());
+  // Quit at once (the child may not be started yet), and while the launcher waits for it.
+  for (const bool child_started : {false, true}) {
+    fs::remove(fake_file("invocation.json"));
+    fs::remove(fake_file("terminated"));
     bool delivered = false;
-    launcher.launchShell(false, token_, [&](Launch_result) { delivered = true; });
-    launcher.terminate();
-    ASSERT_TRUE(wait_until([&] { return !launcher.is_running(); }, 20s));
-    static_cast<void>(run_main_loop_until([] { return false; }, 200ms));
-    EXPECT_FALSE(delivered);
+    {
+      Shell_launcher launcher(spawner_, main_thread_, options());
+      launcher.launchShell(false, token_, [&](Launch_result) { delivered = true; });
+      if (child_started) {
+        ASSERT_TRUE(marker_appears("invocation.json"));
+      }
+      launcher.terminate();
+      ASSERT_TRUE(wait_until([&] { return !launcher.is_running(); }, 20s));
+    }
+    // A completion queued before the launcher was gone runs in this one pass.
+    static_cast<void>(run_main_loop_until([] { return false; }, 0ms));
+    EXPECT_FALSE(delivered) << child_started;
+    // A child that got as far as recording its start was told to terminate.
+    if (fs::exists(fake_file("invocation.json"))) {
+      EXPECT_TRUE(marker_appears("terminated")) << child_started;
+    }
   }
-  // Spawned before or after the stop: a child that got as far as recording its start
-  // was told to terminate.
-  if (fs::exists(fake_file("invocation.json"))) {
-    EXPECT_TRUE(marker_appears("terminated"));
+}
+
+// The quit sequence asks the backend to terminate and the program then ends at once: the
+// signal must be on its way when terminate() returns.
+TEST(desktop_launch_exit, TerminateRightBeforeTheProcessEnds) {
+  const testing::Shared_home home;
+  const fs::path resources = home.home() / "share" / "quarn-shell-craftdeck";
+  const fs::path fake = home.home() / ".quarnsh-cd" / "fake";
+  if (!fs::exists(resources)) {
+    fs::create_directories(resources / "shell" / "bin");
+    fs::create_symlink(FAKE_QUARNSH, resources / "shell" / "bin" / "quarnsh");
+    testing::write_file(fake / "mode.json", R"({"never_listen": true, "lifetime": 60})");
   }
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        Gsubprocess_spawner spawner;
+        Glib_main_dispatcher main_thread;
+        Shell_launcher launcher(spawner, main_thread,
+                                Shell_launcher::Options{.resource_directory = resources.string()});
+        launcher.launchShell(false, "9F1E27CA-4B30-4DD8-A6C5-7E20B19D04FA", [](Launch_result) {});
+        if (!wait_until([&] { return fs::exists(fake / "invocation.json"); }, 20s)) ::_exit(3);
+        launcher.terminate();
+        ::_exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_TRUE(wait_until([&] { return fs::exists(fake / "terminated"); }, 20s));
 }
 
 }  // namespace

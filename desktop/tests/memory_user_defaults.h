@@ -48,10 +48,6 @@ class Memory_user_defaults : public User_defaults {
     dictionary.clear();
     for (const auto& [member, value] : members) dictionary[member] = std::to_string(value);
   }
-  void remove(std::string_view key) override {
-    if (const auto it = values.find(key); it != values.end()) values.erase(it);
-    if (const auto it = dictionaries.find(key); it != dictionaries.end()) dictionaries.erase(it);
-  }
 
  private:
   static std::optional<double> number(const std::string& text) {

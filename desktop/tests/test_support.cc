@@ -49,6 +49,29 @@ Home_scope::~Home_scope() {
   restore("XDG_CONFIG_HOME", old_config_);
 }
 
+namespace {
+constexpr const char* kSharedHomeVariable = "CRAFTDECK_TEST_SHARED_HOME";
+}  // namespace
+
+Shared_home::Shared_home()
+    : old_home_(getenv_copy("HOME")), old_config_(getenv_copy("XDG_CONFIG_HOME")) {
+  if (const char* inherited = std::getenv(kSharedHomeVariable)) {
+    home_ = inherited;
+  } else {
+    own_.emplace();
+    home_ = own_->path();
+    setenv(kSharedHomeVariable, home_.c_str(), 1);
+  }
+  setenv("HOME", home_.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (home_ / "config").c_str(), 1);
+}
+
+Shared_home::~Shared_home() {
+  if (own_) unsetenv(kSharedHomeVariable);
+  restore("HOME", old_home_);
+  restore("XDG_CONFIG_HOME", old_config_);
+}
+
 std::string read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -36,6 +36,24 @@ class Home_scope {
   std::optional<std::string> old_config_;
 };
 
+// A home directory that a death test's child process shares with its parent. The parent
+// makes it; the child (a fresh run of the same test) is handed it through the environment.
+// Both point HOME and XDG_CONFIG_HOME at it for the object's lifetime.
+class Shared_home {
+ public:
+  Shared_home();
+  ~Shared_home();
+  Shared_home(const Shared_home&) = delete;
+  Shared_home& operator=(const Shared_home&) = delete;
+  [[nodiscard]] const std::filesystem::path& home() const { return home_; }
+
+ private:
+  std::optional<Temp_dir> own_;  // in the parent only
+  std::filesystem::path home_;
+  std::optional<std::string> old_home_;
+  std::optional<std::string> old_config_;
+};
+
 [[nodiscard]] std::string read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, const std::string& content);
 

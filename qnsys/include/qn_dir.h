@@ -27,7 +27,9 @@ typedef struct QN_DIR {
 } QN_DIR;
 
 /* Lists path ("" means "."), sorted by name in byte order unless QN_DIR_UNSORTED; NULL on
-   failure (error 12 when asked). Free with qn_dirend. */
+   failure (error 12 when asked). A path that does not fit QN_FN_REFLEN - 1 bytes with its '/'
+   fails with ENAMETOOLONG; with QN_DIR_WANT_STAT, an entry whose path does not fit counts as
+   one that could not be stat'ed. Free with qn_dirend. */
 QN_EXPORT QN_DIR* qn_dir(const char* path, int flags);
 /* Frees a listing; NULL is ignored. */
 QN_EXPORT void qn_dirend(QN_DIR* listing);

@@ -51,7 +51,8 @@ QN_EXPORT bool test_if_hard_path(const char* path);
 QN_EXPORT bool has_path(const char* text);
 
 /* The working directory, ending with '/', from the cache curr_dir when it is known; 0, or -1
-   (error 16 with QN_FLAG_REPORT). A text that does not fit the buffer is a failure. */
+   (error 16 with QN_FLAG_REPORT). A text that does not fit the buffer is a failure; one longer
+   than 511 bytes is answered but not cached. */
 QN_EXPORT int qn_getwd(char* buffer, size_t size, int flags);
 /* Changes the working directory ("/" for an empty dir); 0, or -1 (error 17 with
    QN_FLAG_REPORT). An absolute dir is cached as given; any other empties the cache. */

@@ -371,6 +371,41 @@ TEST(charset_registry, ConcurrentFirstUseAndFileLoad) {
   });
 }
 
+struct Like_bounds {
+  std::string min;
+  std::string max;
+  size_t min_length;
+  size_t max_length;
+  friend bool operator==(const Like_bounds&, const Like_bounds&) = default;
+};
+
+Like_bounds like_bounds(const CHARSET_INFO* cs, const std::string& pattern) {
+  Like_bounds bounds{std::string(8, '?'), std::string(8, '?'), 0, 0};
+  EXPECT_FALSE(cs->collation_ops->like_bounds(cs, pattern.data(), pattern.size(), '\\', '_', '%', 8,
+                                              bounds.min.data(), bounds.max.data(),
+                                              &bounds.min_length, &bounds.max_length));
+  return bounds;
+}
+
+// The default record comes without its init; a lookup by name runs it. Both give the same
+// bounds, because the record holds the largest character that its init computes.
+TEST(charset_8bit, DefaultRecordAndItsLookupByNameGiveTheSameLikeBounds) {
+  expect_in_child([] {
+    const CHARSET_INFO* by_number = get_charset(8, 0);
+    ASSERT_EQ(by_number, &qn_charset_latin1);
+    EXPECT_EQ(by_number->state & CS_STATE_READY, 0u);
+    const Like_bounds before = like_bounds(by_number, "ab_d%");
+    EXPECT_EQ(before.max, std::string("ab\xB5"
+                                      "d\xB5\xB5\xB5\xB5"));
+
+    const CHARSET_INFO* by_name = get_charset_by_name("latin1_swedish_ci", 0);
+    ASSERT_EQ(by_name, &qn_charset_latin1);
+    EXPECT_NE(by_name->state & CS_STATE_READY, 0u);
+    EXPECT_EQ(like_bounds(by_name, "ab_d%"), before);
+    EXPECT_EQ(like_bounds(get_charset(8, 0), "ab_d%"), before);
+  });
+}
+
 TEST(charset_registry, LookupsAreExportedUnderUnmangledNames) {
   const auto symbols = charset_test::dynamic_symbols(QUARN_DEPS_LIBRARY);
   ASSERT_FALSE(symbols.empty()) << "nm found no symbols in " << QUARN_DEPS_LIBRARY;

@@ -8,6 +8,11 @@
 #include <cstdio>
 
 namespace qnsys_test {
+namespace {
+
+constexpr int kSkipped = 77;
+
+}  // namespace
 
 void expect_in_child(const std::function<void()>& body) {
   std::fflush(stdout);
@@ -23,7 +28,14 @@ void expect_in_child(const std::function<void()>& body) {
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status)) << "child ended by signal " << WTERMSIG(status);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == kSkipped) GTEST_SKIP();
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the child process reported failures";
+}
+
+void skip_in_child(const char* reason) {
+  std::fprintf(stderr, "skipped: %s\n", reason);
+  std::fflush(stderr);
+  _exit(kSkipped);
 }
 
 }  // namespace qnsys_test

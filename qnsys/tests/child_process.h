@@ -10,6 +10,9 @@ namespace qnsys_test {
 // without a failed expectation. The child's failures are printed as they happen.
 void expect_in_child(const std::function<void()>& body);
 
+// Ends the child process of expect_in_child so that the calling test counts as skipped.
+[[noreturn]] void skip_in_child(const char* reason);
+
 }  // namespace qnsys_test
 
 #endif  // QNSYS_TESTS_CHILD_PROCESS_H_

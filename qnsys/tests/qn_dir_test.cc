@@ -15,6 +15,7 @@
 
 #include "qn_error.h"
 #include "qn_flags.h"
+#include "qn_sys_globals.h"
 #include "qn_thread.h"
 #include "qnsys/tests/error_hook_recorder.h"
 #include "qnsys/tests/temp_dir.h"
@@ -89,6 +90,51 @@ TEST(qnsys_paths, MissingDirectoryReportsErrorTwelve) {
   EXPECT_EQ(Error_hook_recorder::reports()[0].text,
             "Can't read dir of '/nonexistent-dir/inner' (OS errno 2 - No such file or "
             "directory)");
+}
+
+// dir followed by "./" steps (and one doubled '/' where the parity needs it) up to length
+// bytes; the system reads it as dir itself.
+std::string padded_path(const std::string& dir, std::size_t length) {
+  std::string path = dir + "/";
+  if ((length - path.size()) % 2 != 0) path += "/";
+  while (path.size() < length) path += "./";
+  return path;
+}
+
+// The system would open a cut text as another directory, and stat a cut entry path as another
+// file: neither is cut.
+TEST(qnsys_paths, PathsBeyondTheLimitAreRefusedNotCut) {
+  qnsys_test::Temp_dir dir;
+  dir.write("ab", "12");
+  dir.write("ab" + std::string(40, 'c'), "12345");
+  Error_hook_recorder recorder;
+
+  // Its first 510 bytes name dir itself.
+  const std::string missing = padded_path(dir.path(), 530) + "missing";
+  set_qn_errno(0);
+  EXPECT_EQ(qn_dir(missing.c_str(), QN_FLAG_REPORT), nullptr);
+  EXPECT_EQ(qn_errno(), ENAMETOOLONG);
+  ASSERT_EQ(Error_hook_recorder::reports().size(), 1u);
+  EXPECT_EQ(Error_hook_recorder::reports()[0].number, 12u);
+
+  // The longest text that fits with its '/' still lists.
+  const std::string longest = padded_path(dir.path(), QN_FN_REFLEN - 1);
+  QN_DIR* plain = qn_dir(longest.c_str(), QN_DIR_UNSORTED);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(plain->count, 4u);
+  qn_dirend(plain);
+
+  // Entry paths of 511 bytes are stat'ed; a longer one is refused like a failed stat.
+  Error_hook_recorder stat_recorder;
+  set_qn_errno(0);
+  QN_DIR* listing = qn_dir(padded_path(dir.path(), 509).c_str(), QN_DIR_WANT_STAT | QN_FLAG_REPORT);
+  ASSERT_NE(listing, nullptr);
+  EXPECT_EQ(names_of(listing), (std::vector<std::string>{".", "..", "ab"}));
+  EXPECT_EQ(listing->entries[2].status->st_size, 2);
+  qn_dirend(listing);
+  EXPECT_EQ(qn_errno(), ENAMETOOLONG);
+  ASSERT_EQ(Error_hook_recorder::reports().size(), 1u);
+  EXPECT_EQ(Error_hook_recorder::reports()[0].number, 13u);
 }
 
 TEST(qnsys_paths, EmptyPathListsTheWorkingDirectory) {

@@ -27,9 +27,12 @@ TEST(qnsys_runtime, ErrorFormatsTheNumbersText) {
   qn_error(0, 0);
   const std::string long_text(600, 'x');
   qn_error(43, 0, long_text.c_str());  // "%s."
+  // The cut falls inside a two-byte sequence, whose lead then stands alone.
+  const std::string cut_inside = std::string(510, 'x') + "\xC3\xA9";
+  qn_error(43, 0, cut_inside.c_str());
 
   const auto& reports = Error_hook_recorder::reports();
-  ASSERT_EQ(reports.size(), 6u);
+  ASSERT_EQ(reports.size(), 7u);
   EXPECT_EQ(reports[0].number, 5u);
   EXPECT_EQ(reports[0].text, "Out of memory (Needed 100 bytes)");
   EXPECT_EQ(reports[0].flags, 0);
@@ -40,6 +43,7 @@ TEST(qnsys_runtime, ErrorFormatsTheNumbersText) {
   EXPECT_EQ(reports[3].flags, QN_MSG_BELL);
   EXPECT_EQ(reports[4].text, "Unknown error 0");
   EXPECT_EQ(reports[5].text, std::string(511, 'x'));
+  EXPECT_EQ(reports[6].text, std::string(510, 'x') + "?");
 }
 
 TEST(qnsys_runtime, ErrorPassesReadyAndCallerFormattedTexts) {

@@ -2,6 +2,7 @@
 #include "qn_file.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,13 +10,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "qn_error.h"
 #include "qn_flags.h"
+#include "qn_init.h"
 #include "qn_sys_globals.h"
 #include "qn_thread.h"
 #include "qnsys/tests/child_process.h"
@@ -209,6 +216,66 @@ TEST(qnsys_files, OpenCreatesWithTheRuntimesMode) {
   EXPECT_EQ(qn_close(fd, 0), 0);
 }
 
+// Bytes of private writable memory the process holds (what the data limit counts).
+std::size_t data_bytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmData:", 0) == 0) return std::stoul(line.substr(7)) * 1024;
+  }
+  return 0;
+}
+
+// When the registry cannot grow for a new descriptor, qn_open closes the descriptor before the
+// exception leaves it. The registry is made to need more memory than a data limit leaves: the
+// descriptors below the highest that the process may open are taken first.
+TEST(qnsys_files, OpenClosesTheDescriptorWhenTheRegistryCannotGrow) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers' allocators do not run out under a data limit";
+#endif
+  qnsys_test::Temp_dir dir;
+  const std::string path = dir.write("file", "x");
+  qnsys_test::expect_in_child([&path] {
+    rlimit files{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &files), 0);
+    files.rlim_cur = std::min<rlim_t>(files.rlim_max, 1 << 20);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &files), 0);
+    const int next = static_cast<int>(files.rlim_cur) - 1;
+    const std::size_t registry_size = (static_cast<std::size_t>(next) + 1) * 16;
+    if (next < 10000) qnsys_test::skip_in_child("too few descriptors");
+    // A registry of its own, empty again.
+    qn_end(0);
+    ASSERT_FALSE(qn_init());
+    for (int fd = 0; fd < next; ++fd) {
+      if (fcntl(fd, F_GETFD) == -1) {
+        ASSERT_EQ(dup2(STDERR_FILENO, fd), fd);
+      }
+    }
+
+    malloc_trim(0);
+    rlimit data{};
+    ASSERT_EQ(getrlimit(RLIMIT_DATA, &data), 0);
+    const rlimit no_more{data_bytes(), data.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_DATA, &no_more), 0);
+    // Free memory that the allocator kept could still serve the registry.
+    if (void* probe = std::malloc(registry_size)) {
+      std::free(probe);
+      ASSERT_EQ(setrlimit(RLIMIT_DATA, &data), 0);
+      qnsys_test::skip_in_child("the allocator has the memory at hand");
+    }
+    bool thrown = false;
+    try {
+      (void)qn_open(path.c_str(), O_RDONLY, 0);
+    } catch (const std::bad_alloc&) {
+      thrown = true;
+    }
+    const int closed = fcntl(next, F_GETFD);
+    ASSERT_EQ(setrlimit(RLIMIT_DATA, &data), 0);
+    EXPECT_TRUE(thrown);
+    EXPECT_EQ(closed, -1) << "descriptor " << next << " left open";
+  });
+}
+
 int kill_answers_left = 0;
 int kill_calls = 0;
 
@@ -263,6 +330,73 @@ TEST(qnsys_files, MaxOpenFilesInAChildProcess) {
     EXPECT_EQ(limit.rlim_max, 100u);
     EXPECT_EQ(qn_set_max_open_files(100), 100u);
   });
+}
+
+// Threads that open, name and close descriptors at once keep the registry and its counters
+// whole.
+TEST(qnsys_threads, RegistryServesThreadsAtOnce) {
+  qnsys_test::Temp_dir dir;
+  const unsigned long files = qn_file_opened;
+  const unsigned long total = qn_file_total_opened;
+  constexpr int kThreads = 4;
+  constexpr int kRounds = 200;
+  std::atomic<int> misnamed = 0;
+  {
+    std::vector<std::jthread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([&, t] {
+        const std::string path = dir.write("file" + std::to_string(t), "x");
+        for (int round = 0; round < kRounds; ++round) {
+          const int fd = qn_open(path.c_str(), O_RDONLY, 0);
+          if (fd < 0 || std::string(qn_filename(fd)) != path) ++misnamed;
+          if (fd >= 0 && qn_close(fd, 0) != 0) ++misnamed;
+        }
+      });
+    }
+  }
+  EXPECT_EQ(misnamed, 0);
+  EXPECT_EQ(qn_file_opened, files);
+  EXPECT_EQ(qn_file_total_opened, total);
+}
+
+ssize_t failing_read(int, void*, std::size_t) {
+  errno = EIO;
+  return -1;
+}
+
+// A failed read names its file in the report while another thread gives the descriptor a new
+// name: the report holds one of the names, never a released one.
+TEST(qnsys_threads, ReadReportNamesTheFileWhileItIsRenamed) {
+  constexpr int kFd = 703;
+  const std::vector<std::string> names = {std::string(200, 'a'), std::string(200, 'b')};
+  file_info::RegisterFilename(kFd, names[0].c_str(), file_info::OpenType::FILE_BY_OPEN);
+  mock_read = &failing_read;
+  std::atomic<bool> stop = false;
+  std::jthread renamer([&] {
+    for (int round = 0; !stop; ++round) {
+      file_info::UnregisterFilename(kFd);
+      file_info::RegisterFilename(kFd, names[round % 2].c_str(), file_info::OpenType::FILE_BY_OPEN);
+    }
+  });
+  int unexpected = 0;
+  {
+    Error_hook_recorder recorder;
+    for (int round = 0; round < 2000; ++round) {
+      unsigned char buffer[8];
+      EXPECT_EQ(qn_read(kFd, buffer, sizeof buffer, QN_FLAG_REPORT), -1);
+    }
+    for (const auto& report : Error_hook_recorder::reports()) {
+      const std::string name = report.text.substr(std::strlen("Error reading file '"), 200);
+      if (name != names[0] && name != names[1] && name.rfind("<unopen fd>'", 0) != 0) {
+        ++unexpected;
+      }
+    }
+  }
+  stop = true;
+  renamer.join();
+  EXPECT_EQ(unexpected, 0);
+  mock_read = nullptr;
+  file_info::UnregisterFilename(kFd);
 }
 
 }  // namespace

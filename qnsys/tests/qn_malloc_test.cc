@@ -7,6 +7,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -211,6 +214,44 @@ TEST(qnsys_runtime, OnceAllocationsAreAlignedAndPacked) {
     EXPECT_STREQ(qn_once_strdup("lasting", 0), "lasting");
     qn_once_free();
     EXPECT_EQ(qn_once_root_block, nullptr);
+  });
+}
+
+// Random requests, under usual block sizes of several kinds: every answer lies inside one
+// block of the chain, aligned to 8 and apart from every other answer.
+TEST(qnsys_runtime, RandomOnceAllocationsStayInsideTheirBlocks) {
+  qnsys_test::expect_in_child([] {
+    std::mt19937 random(11);
+    const auto below = [&random](std::size_t bound) {
+      return std::uniform_int_distribution<std::size_t>(0, bound - 1)(random);
+    };
+    for (const unsigned extra : {4088u, 0u, 13u, 100u, 65536u}) {
+      qn_once_free();
+      qn_once_extra = extra;
+      std::map<const char*, std::size_t> given;
+      for (int step = 0; step < 2000; ++step) {
+        const std::size_t length = below(5) == 0 ? below(9000) : below(90);
+        char* memory = static_cast<char*>(qn_once_alloc(length, 0));
+        ASSERT_NE(memory, nullptr);
+        ASSERT_EQ(reinterpret_cast<std::uintptr_t>(memory) % 8, 0u);
+        std::memset(memory, 'o', length);
+        bool inside = false;
+        for (const QN_ONCE_BLOCK* block = qn_once_root_block; block != nullptr;
+             block = block->next) {
+          const char* start = reinterpret_cast<const char*>(block);
+          ASSERT_LE(block->left + 16u, block->size);
+          inside = inside || (memory >= start + 16 && memory + length <= start + block->size);
+        }
+        ASSERT_TRUE(inside) << extra << " " << length;
+        if (length == 0) continue;
+        const auto next = given.lower_bound(memory);
+        ASSERT_TRUE(next == given.end() || memory + length <= next->first);
+        ASSERT_TRUE(next == given.begin() ||
+                    std::prev(next)->first + std::prev(next)->second <= memory);
+        given.emplace(memory, length);
+      }
+    }
+    qn_once_free();
   });
 }
 

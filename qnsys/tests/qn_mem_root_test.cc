@@ -5,6 +5,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <map>
+#include <random>
 #include <vector>
 
 #include "qn_error.h"
@@ -100,6 +103,62 @@ TEST(qnsys_memroot_strings, CapacityLimitRefusesOrReports) {
   EXPECT_EQ(Error_hook_recorder::reports()[0].number, 34u);
   EXPECT_EQ(Error_hook_recorder::reports()[0].text,
             "Memory capacity exceeded (capacity 2000 bytes)");
+}
+
+// Random requests against roots of random block sizes and limits: every answer lies inside
+// one of the root's blocks, aligned to 8, apart from every other answer since the last clear,
+// and the root's totals stay those of its blocks.
+TEST(qnsys_memroot_strings, RandomRequestsStayInsideTheirBlocks) {
+  Error_hook_recorder recorder;  // takes the capacity and memory reports
+  std::mt19937 random(7);
+  const auto below = [&random](std::size_t bound) {
+    return std::uniform_int_distribution<std::size_t>(0, bound - 1)(random);
+  };
+  const std::size_t block_sizes[] = {0, 8, 100, 1024, 4096};
+  for (int round = 0; round < 300; ++round) {
+    MEM_ROOT root(0, block_sizes[below(std::size(block_sizes))]);
+    root.capacity_limit = below(2) != 0 ? 0 : below(20000);
+    root.error_on_capacity_exceeded = below(2) != 0;
+    std::map<const char*, std::size_t> given;  // start and length of each answer
+    for (int step = 0; step < 200; ++step) {
+      const std::size_t action = below(100);
+      if (action < 2) {
+        root.ClearForReuse();
+        given.clear();
+      } else if (action < 3) {
+        root.Clear();
+        given.clear();
+      }
+      const std::size_t length = below(4) == 0 ? below(6000) : below(70);
+      char* memory = static_cast<char*>(root.Alloc(length));
+      if (memory == nullptr) {
+        ASSERT_NE(root.capacity_limit, 0u);
+        ASSERT_FALSE(root.error_on_capacity_exceeded);
+        continue;
+      }
+      if (length == 0) continue;  // any pointer will do
+      ASSERT_EQ(reinterpret_cast<std::uintptr_t>(memory) % 8, 0u);
+      std::memset(memory, 'm', length);
+      bool inside = false;
+      std::size_t total = 0;
+      for (const MEM_ROOT::Block* block = root.head_block; block != nullptr; block = block->prev) {
+        const char* space = reinterpret_cast<const char*>(block + 1);
+        inside = inside || (memory >= space && memory + length <= block->end);
+        total += static_cast<std::size_t>(block->end - space);
+      }
+      ASSERT_TRUE(inside) << length;
+      ASSERT_EQ(root.allocated, total);
+      if (root.capacity_limit != 0 && !root.error_on_capacity_exceeded) {
+        ASSERT_LE(root.allocated, root.capacity_limit);
+      }
+      ASSERT_LE(root.free_start, root.free_end);
+      const auto next = given.lower_bound(memory);
+      ASSERT_TRUE(next == given.end() || memory + length <= next->first);
+      ASSERT_TRUE(next == given.begin() ||
+                  std::prev(next)->first + std::prev(next)->second <= memory);
+      given.emplace(memory, length);
+    }
+  }
 }
 
 int handler_calls = 0;

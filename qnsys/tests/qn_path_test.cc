@@ -8,11 +8,15 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "qn_error.h"
 #include "qn_flags.h"
+#include "qn_strings.h"
 #include "qn_sys_globals.h"
 #include "qn_thread.h"
 #include "qnsys/tests/child_process.h"
@@ -108,6 +112,60 @@ TEST(qnsys_paths, CleanupDirnameExpandsHomeAndWorkingDirectoryBeforeParents) {
     EXPECT_EQ(std::string(cleaned), dir.path() + "/y/");
     ASSERT_EQ(chdir("/"), 0);
   });
+}
+
+// Random texts of up to 700 bytes, made of the fragments that the path rules look at, through
+// every path function into buffers of exactly QN_FN_REFLEN bytes on the heap, so that the
+// address sanitizer sees any byte written past them; home and working directories up to the
+// longest that fit.
+TEST(qnsys_paths, RandomPathsStayInsideTheirBuffers) {
+  const std::vector<std::string> fragments = {"/",  "//", ".",     "..",     "./",   "../",     "~",
+                                              "~/", "a",  "bcdef", "~root/", "~nx/", "\xC3\xA9"};
+  const std::string long_home = "/" + std::string(509, 'h') + "/";
+  const std::string long_cwd = "/" + std::string(509, 'c') + "/";
+  const std::vector<const char*> homes = {nullptr, "", "/", "~/h", "/home/u", long_home.c_str()};
+  const std::vector<std::string> cwds = {"/w/", long_cwd};
+  char saved_cwd[QN_FN_REFLEN];
+  std::memcpy(saved_cwd, curr_dir, sizeof saved_cwd);
+
+  std::mt19937 random(20240601);
+  const auto pick = [&random](std::size_t count) {
+    return std::uniform_int_distribution<std::size_t>(0, count - 1)(random);
+  };
+  const auto fresh_buffer = [] { return std::make_unique<char[]>(QN_FN_REFLEN); };
+  for (int round = 0; round < 3000; ++round) {
+    const std::size_t wanted = pick(701);
+    std::string from;
+    while (from.size() < wanted) from += fragments[pick(fragments.size())];
+    from.resize(wanted);
+    Home_dir home(homes[pick(homes.size())]);
+    std::snprintf(curr_dir, sizeof curr_dir, "%s", cwds[pick(cwds.size())].c_str());
+    SCOPED_TRACE(from);
+
+    const auto check = [](const char* to, std::size_t length) {
+      ASSERT_LT(length, std::size_t{QN_FN_REFLEN});
+      ASSERT_EQ(std::strlen(to), length);
+    };
+    auto to = fresh_buffer();
+    check(to.get(), cleanup_dirname(to.get(), from.c_str()));
+    check(to.get(), normalize_dirname(to.get(), from.c_str()));
+    check(to.get(), unpack_dirname(to.get(), from.c_str()));
+    check(to.get(), unpack_filename(to.get(), from.c_str()));
+    check(to.get(), system_filename(to.get(), from.c_str()));
+    check(to.get(), std::strlen(intern_filename(to.get(), from.c_str())));
+    std::size_t to_length = 0;
+    dirname_part(to.get(), from.c_str(), &to_length);
+    check(to.get(), to_length);
+    const char* from_end = from.c_str() + pick(from.size() + 1);
+    check(to.get(),
+          static_cast<std::size_t>(
+              convert_dirname(to.get(), from.c_str(), pick(2) ? from_end : nullptr) - to.get()));
+    // In place, from a text that already fits.
+    auto in_place = fresh_buffer();
+    strmake(in_place.get(), from.c_str(), QN_FN_REFLEN - 1);
+    check(in_place.get(), std::strlen(intern_filename(in_place.get(), in_place.get())));
+  }
+  std::memcpy(curr_dir, saved_cwd, sizeof saved_cwd);
 }
 
 TEST(qnsys_paths, DirectoryPartsAndCopies) {
@@ -253,6 +311,30 @@ TEST(qnsys_paths, WorkingDirectoryIsCached) {
     EXPECT_EQ(Error_hook_recorder::reports()[0].number, 17u);
     EXPECT_EQ(Error_hook_recorder::reports()[0].text,
               "Can't change dir to '/nonexistent-dir' (OS errno 2 - No such file or directory)");
+  });
+}
+
+TEST(qnsys_paths, WorkingDirectoryLongerThanThePathLimitIsNotCached) {
+  qnsys_test::expect_in_child([] {
+    qnsys_test::Temp_dir dir;
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    const std::string component(100, 'w');
+    for (int depth = 0; depth < 6; ++depth) {
+      ASSERT_EQ(mkdir(component.c_str(), 0700), 0);
+      ASSERT_EQ(chdir(component.c_str()), 0);
+    }
+    const std::string expected = system_cwd();
+    ASSERT_GT(expected.size(), std::size_t{QN_FN_REFLEN});
+
+    // Both answers come from the system: a cached copy would have been cut.
+    curr_dir[0] = '\0';
+    for (int ask = 0; ask < 2; ++ask) {
+      char buffer[PATH_MAX];
+      ASSERT_EQ(qn_getwd(buffer, sizeof buffer, 0), 0);
+      EXPECT_EQ(std::string(buffer), expected) << ask;
+      EXPECT_STREQ(curr_dir, "");
+    }
+    ASSERT_EQ(chdir("/"), 0);
   });
 }
 

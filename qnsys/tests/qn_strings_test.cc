@@ -63,6 +63,9 @@ TEST(qnsys_memroot_strings, Str2intReadsBoundedIntegers) {
       {"9223372036854775808", 10, LONG_MIN, LONG_MAX, 0, ERANGE, -1},
       {"-9223372036854775809", 10, LONG_MIN, LONG_MAX, 0, ERANGE, -1},
       {"18", 10, 0, 2147483647, 18, 0, 2},
+      // At most 20 digits are read; the skipped zeros are not among them.
+      {"111111111111111111111", 2, 0, LONG_MAX, (1L << 20) - 1, 0, 20},
+      {"0000000000000000000000012", 10, 0, 100, 12, 0, 25},
       {"5", 1, 0, 10, 0, EDOM, -1},
       {"5", 37, 0, 10, 0, EDOM, -1},
   };

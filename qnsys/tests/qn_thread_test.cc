@@ -1,14 +1,18 @@
 // Threads, the global mutexes and the per-thread error number.
 #include "qn_thread.h"
 
+#include <fcntl.h>
 #include <pthread.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "qn_file.h"
 #include "qn_init.h"
 #include "qn_psi_keys.h"
 #include "qnsys/tests/child_process.h"
@@ -176,6 +180,31 @@ TEST(qnsys_runtime, ReinitAfterForkRecreatesFiveMutexes) {
     EXPECT_EQ(QN_MUTEX_LOCK(&THR_LOCK_open), 0);
     EXPECT_EQ(QN_MUTEX_UNLOCK(&THR_LOCK_open), 0);
   });
+}
+
+// A child forked while another thread holds THR_LOCK_open inherits the held mutex, with no
+// thread left to release it; after the re-init the child can take it (and open files).
+TEST(qnsys_runtime, ReinitFreesMutexesHeldAtFork) {
+  std::promise<void> locked;
+  std::promise<void> release;
+  std::jthread holder([&] {
+    QN_MUTEX_LOCK(&THR_LOCK_open);
+    locked.set_value();
+    release.get_future().wait();
+    QN_MUTEX_UNLOCK(&THR_LOCK_open);
+  });
+  locked.get_future().wait();
+  qnsys_test::expect_in_child([] {
+    EXPECT_EQ(pthread_mutex_trylock(&THR_LOCK_open.mutex), EBUSY);
+    qn_thread_global_reinit();
+    ASSERT_EQ(pthread_mutex_trylock(&THR_LOCK_open.mutex), 0);
+    EXPECT_EQ(QN_MUTEX_UNLOCK(&THR_LOCK_open), 0);
+    const int fd = qn_open("/", O_RDONLY, 0);
+    ASSERT_GE(fd, 0);
+    EXPECT_STREQ(qn_filename(fd), "/");
+    EXPECT_EQ(qn_close(fd, 0), 0);
+  });
+  release.set_value();
 }
 
 TEST(qnsys_runtime, ErrnoIsPerThread) {

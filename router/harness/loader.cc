@@ -252,6 +252,9 @@ void Loader::expose_configuration(bool initial) {
       } catch (const std::exception& e) {
         throw LoaderError("plugin '" + plugin->name +
                           "' cannot expose its configuration: " + e.what());
+      } catch (...) {
+        throw LoaderError("plugin '" + plugin->name +
+                          "' cannot expose its configuration: Unexpected exception");
       }
     }
   }
@@ -261,8 +264,15 @@ void Loader::call_stop(LoadedPlugin& plugin) {
   plugin.env->request_stop();
   if (plugin.stop_called) return;
   plugin.stop_called = true;
-  if (started_ && plugin.initialized && plugin.record->stop != nullptr) {
+  if (!started_ || !plugin.initialized || plugin.record->stop == nullptr) return;
+  // Shutdown goes on whatever one plugin's stop does: the others still need theirs.
+  try {
     plugin.record->stop(plugin.env.get());
+  } catch (const std::exception& e) {
+    logging::log_error(kLogDomain, "plugin '%s' failed to stop: %s", plugin.name.c_str(), e.what());
+  } catch (...) {
+    logging::log_error(kLogDomain, "plugin '%s' failed to stop: Unexpected exception",
+                       plugin.name.c_str());
   }
 }
 

@@ -21,6 +21,7 @@
 #include "router/harness/config_exposer.h"
 #include "router/harness/loader.h"
 #include "router/harness/logging.h"
+#include "router/harness/scoped_callback.h"
 #include "router/harness/string_utils.h"
 
 namespace {
@@ -121,14 +122,21 @@ int main(int argc, char** argv) {
         loader.request_shutdown();
       }
     });
+    // The watcher waits for signals only, so it is told to end; also when starting throws,
+    // or joining it would wait for ever.
+    const auto end_watcher = [&watcher] {
+      if (!watcher.joinable()) return;
+      pthread_kill(watcher.native_handle(), SIGUSR1);
+      watcher.join();
+    };
+    const quarn_harness::ScopedCallback watcher_ends(end_watcher);
     loader.start();
     loader.wait_until_ready();
     const auto names = loader.plugin_names();
     quarn_harness::logging::log_info("harness", "plugins running: %s",
                                      quarn_harness::join(names, ", ").c_str());
     loader.wait_for_shutdown_request();
-    pthread_kill(watcher.native_handle(), SIGUSR1);
-    watcher.join();
+    end_watcher();
     loader.shutdown();
     if (const auto failure = loader.failure()) return fail(*failure);
     return 0;

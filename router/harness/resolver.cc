@@ -48,7 +48,9 @@ std::error_code error_of_getaddrinfo(int status, int saved_errno) {
     case EAI_MEMORY:
       return std::make_error_code(std::errc::not_enough_memory);
     case EAI_SYSTEM:
-      return {saved_errno, std::generic_category()};
+      // An error code of 0 would read as success.
+      if (saved_errno != 0) return {saved_errno, std::generic_category()};
+      return make_error_code(ErrcResolveResult::no_recovery);
     default:
       return make_error_code(ErrcResolveResult::no_recovery);
   }

@@ -85,6 +85,8 @@ int IsolateEntryPoints::detach(poly_thread thread) {
     if (target.calls_in_progress() > 0) return kIsolateBusy;
     if (--target.attach_count > 0) return kIsolateOk;
     released = find_current(target.isolate());
+    // A thread of the runtime itself (the cleaner's) is not the embedder's to detach.
+    if (!released) return kIsolateUnknown;
     unlink(target);
   }
   // Objects of the thread's handles are released outside the registry lock.
@@ -141,6 +143,7 @@ void IsolateEntryPoints::detach_exiting(std::vector<std::shared_ptr<IsolateThrea
       if (!thread->attached) continue;
       thread->attached = false;
       erase(thread->isolate().threads, *thread);
+      thread->isolate().forget_thread(thread->owner());
       released.push_back(thread);
     }
     exiting.clear();
@@ -160,6 +163,7 @@ std::shared_ptr<IsolateThread> IsolateEntryPoints::find_current(const Isolate& i
 
 void IsolateEntryPoints::unlink(IsolateThread& thread) {
   thread.attached = false;
+  thread.isolate().forget_thread(thread.owner());
   erase(thread.isolate().threads, thread);
   erase(attachments.threads, thread);
 }

@@ -50,6 +50,15 @@ class IsolateThread {
   void enter_call() { calls_.fetch_add(1); }
   void leave_call() { calls_.fetch_sub(1); }
 
+  // Set on the fatal path: the thread is handling a crash.
+  void mark_crashed() { crashed_.store(true); }
+  [[nodiscard]] bool crashed() const { return crashed_.load(); }
+
+  // The thread of the OS thread's innermost call into the library, or null; the library sets
+  // it around each call.
+  [[nodiscard]] static IsolateThread* current() { return current_; }
+  static void set_current(IsolateThread* thread) { current_ = thread; }
+
   // Attachment bookkeeping, guarded by the entry points' registry mutex.
   int attach_count = 1;
   bool attached = true;
@@ -60,6 +69,8 @@ class IsolateThread {
   std::thread::id owner_;
   std::unique_ptr<ThreadLocalSlot> local_state_;
   std::atomic<int> calls_{0};
+  std::atomic<bool> crashed_{false};
+  static inline thread_local IsolateThread* current_ = nullptr;
 };
 
 }  // namespace scriptrunner::platform

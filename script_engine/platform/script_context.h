@@ -13,7 +13,9 @@
 
 #include "script_engine/platform/heap_options.h"
 #include "script_engine/platform/module_file_system.h"
+#include "script_engine/platform/native_object.h"
 #include "script_engine/platform/output_handler_stream.h"
+#include "script_engine/platform/runtime_services.h"
 #include "script_engine/platform/script_value.h"
 
 namespace scriptrunner::platform {
@@ -29,6 +31,8 @@ struct ContextSettings {
   std::shared_ptr<ModuleFileSystem> file_system;
   // Whether host byte buffers show as values with buffer elements.
   bool buffer_access = false;
+  // The isolate's log, counters and recurring callbacks; never null.
+  std::shared_ptr<RuntimeServices> services;
 };
 
 class ScriptContext : public std::enable_shared_from_this<ScriptContext> {
@@ -69,6 +73,20 @@ class ScriptContext : public std::enable_shared_from_this<ScriptContext> {
       const std::vector<const ScriptValue*>& elements);
   // An empty object without prototype, used as a string-keyed map.
   [[nodiscard]] std::shared_ptr<ScriptValue> make_object();
+  // A function that runs `function` when called; it cannot be used as a constructor.
+  [[nodiscard]] std::shared_ptr<ScriptValue> make_function(
+      std::shared_ptr<NativeFunction> function);
+  // Values over native objects: an array proxy (an array for scripts), an object proxy whose
+  // members are the native object's, an iterator, a byte channel (a host object).
+  [[nodiscard]] std::shared_ptr<ScriptValue> make_array_proxy(std::shared_ptr<NativeArray> array);
+  [[nodiscard]] std::shared_ptr<ScriptValue> make_members_proxy(
+      std::shared_ptr<NativeMembers> members);
+  [[nodiscard]] std::shared_ptr<ScriptValue> make_iterator_proxy(
+      std::shared_ptr<NativeIterator> iterator);
+  [[nodiscard]] std::shared_ptr<ScriptValue> make_byte_channel(
+      std::shared_ptr<NativeByteChannel> channel);
+  // An empty host byte buffer with `capacity` bytes of room (position 0, limit `capacity`).
+  [[nodiscard]] std::shared_ptr<ScriptValue> make_byte_buffer_with_room(size_t capacity);
   // A host byte buffer holding a copy of `bytes`, its position at its end.
   [[nodiscard]] std::shared_ptr<ScriptValue> make_byte_buffer(std::string_view bytes);
 
@@ -83,6 +101,10 @@ class ScriptContext : public std::enable_shared_from_this<ScriptContext> {
 
   [[nodiscard]] bool is_executing() const;
   [[nodiscard]] bool is_closed() const;
+
+  // Collects garbage in the context's engine instance, if it has one: at once when no other
+  // thread runs in it, otherwise as soon as the engine can.
+  void collect_garbage();
 
   [[nodiscard]] ContextState& state() { return *state_; }
 

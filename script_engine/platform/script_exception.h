@@ -30,7 +30,13 @@ struct SourceLocation {
 };
 
 // Why a script stopped without an exception of its own.
-enum class Termination { kNone, kInterrupted, kCancelled, kResourceExhausted };
+enum class Termination {
+  kNone,
+  kInterrupted,
+  kCancelled,
+  kResourceExhausted,
+  kHostException,  // native code running inside the script raised an error
+};
 
 class ScriptException : public HandleObject {
  public:
@@ -42,15 +48,21 @@ class ScriptException : public HandleObject {
   std::vector<StackFrame> frames;  // innermost first
   std::optional<SourceLocation> location;
   bool syntax_error = false;
+  // Raised on the host side (by native code) rather than by the script.
+  bool host = false;
   Termination termination = Termination::kNone;
-  // The value the script threw; null for a terminated script.
+  // The value the script threw; null for a terminated script and a host exception.
   std::shared_ptr<ScriptValue> guest_object;
 
   // The frames as the error record prints them, one "\tat <frame>" line each.
   [[nodiscard]] std::string stack_trace_text() const;
+  // The frames in their text form, each followed by a line feed. Every frame is a script
+  // frame: the engine reports no frames of native code.
+  [[nodiscard]] std::string frames_text() const;
 };
 
-// One frame in the engine's text form: "<js> name(source:line:column)".
+// One frame in the engine's text form: "<js> name(source:line:column)", or
+// "<js> name(Unknown)" for a frame without a source location.
 [[nodiscard]] std::string frame_text(const StackFrame& frame);
 
 }  // namespace scriptrunner::platform

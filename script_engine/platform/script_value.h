@@ -11,18 +11,20 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "script_engine/platform/handle_object.h"
+#include "script_engine/platform/native_object.h"
 
 namespace scriptrunner::platform {
 
 class ScriptContext;
 struct ValueCell;
 
-class ScriptValue : public HandleObject {
+class ScriptValue : public HandleObject, public std::enable_shared_from_this<ScriptValue> {
  public:
   static constexpr std::string_view kKindName = "value";
 
@@ -97,6 +99,22 @@ class ScriptValue : public HandleObject {
   // buffer.
   void read_host_buffer(void* data, size_t length) const;
   void write_host_buffer(const void* data, size_t length) const;
+  // The bytes before a host byte buffer's position (what writes put there).
+  [[nodiscard]] std::string written_bytes() const;
+
+  // The strings of a value with array elements (member key lists); other elements fail.
+  [[nodiscard]] std::vector<std::string> array_strings() const;
+
+  // The native object the value wraps (a function or proxy of native code), or null.
+  [[nodiscard]] std::shared_ptr<NativeObject> native_object() const;
+
+  // Exceptions: whether the value is an exception object (a script error, or an error raised
+  // by native code); the message of an error raised by native code (nullopt for any other
+  // value); and raising the value as a script exception (ScriptFailure), which fails for a
+  // value that is not an exception object.
+  [[nodiscard]] bool is_exception() const;
+  [[nodiscard]] std::optional<std::string> host_error_message() const;
+  [[noreturn]] void throw_exception() const;
 
  private:
   std::shared_ptr<ScriptContext> context_;

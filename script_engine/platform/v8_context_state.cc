@@ -19,19 +19,11 @@ constexpr uint64_t kMinimumHeapBytes = uint64_t{16} << 20;
 v8::Isolate* new_engine_instance(ContextState& state) {
   v8::Isolate::CreateParams params;
   params.array_buffer_allocator = array_buffer_allocator();
-  const HeapOptions& heap = state.settings.heap;
-  if (heap.maximum_bytes) {
-    const uint64_t maximum = std::max(*heap.maximum_bytes, kMinimumHeapBytes);
-    const uint64_t initial = std::min(heap.initial_bytes.value_or(0), maximum);
-    params.constraints.ConfigureDefaultsFromHeapSize(initial, maximum);
-  } else if (heap.initial_bytes) {
-    params.constraints.set_initial_old_generation_size_in_bytes(*heap.initial_bytes);
-  }
-  if (heap.young_bytes)
-    params.constraints.set_max_young_generation_size_in_bytes(*heap.young_bytes);
+  params.constraints = heap_constraints(state.settings.heap);
 
   v8::Isolate* isolate = v8::Isolate::New(params);
   isolate->SetData(0, &state);
+  install_runtime_hooks(isolate, state);
   // Promise jobs run at the end of each outermost call, on the thread that made it.
   isolate->SetMicrotasksPolicy(v8::MicrotasksPolicy::kExplicit);
   isolate->SetCaptureStackTraceForUncaughtExceptions(true, 64, v8::StackTrace::kDetailed);
@@ -47,6 +39,7 @@ std::string termination_message(Termination termination) {
       return "Script execution was cancelled.";
     case Termination::kResourceExhausted:
       return "Garbage-collected heap size exceeded.";
+    case Termination::kHostException:
     case Termination::kNone:
       break;
   }
@@ -61,7 +54,9 @@ void describe(const ContextEntry& entry, v8::Local<v8::Value> thrown,
               v8::Local<v8::Message> message, ScriptException& exception) {
   v8::Isolate* isolate = entry.isolate();
   v8::Local<v8::Context> context = entry.context();
-  exception.message = display_text(context, thrown);
+  std::optional<std::string> host_message = host_error_message(context, thrown);
+  exception.host = host_message.has_value();
+  exception.message = exception.host ? *host_message : display_text(context, thrown);
 
   v8::Local<v8::StackTrace> trace = v8::Exception::GetStackTrace(thrown);
   if (trace.IsEmpty() && !message.IsEmpty()) trace = message->GetStackTrace();
@@ -82,7 +77,25 @@ void describe(const ContextEntry& entry, v8::Local<v8::Value> thrown,
     if (message->GetSourceLine(context).ToLocal(&line)) location.source_line = utf8(isolate, line);
     exception.location = std::move(location);
   }
-  exception.guest_object = make_value(entry, thrown);
+  if (!exception.host) exception.guest_object = make_value(entry, thrown);
+}
+
+// A syntax error's message names where the code failed, and shows the line with a caret
+// under the failing column: "SyntaxError: <source>:<line>:<column> <text>".
+void locate_syntax_error(ScriptException& exception) {
+  constexpr std::string_view kPrefix = "SyntaxError: ";
+  if (!exception.location || !exception.message || !exception.message->starts_with(kPrefix)) {
+    return;
+  }
+  const SourceLocation& location = *exception.location;
+  std::string text = std::string(kPrefix) + location.source + ":" + std::to_string(location.line) +
+                     ":" + std::to_string(location.column) + " " +
+                     exception.message->substr(kPrefix.size());
+  if (!location.source_line.empty()) {
+    text += "\n" + location.source_line + "\n" +
+            std::string(static_cast<size_t>(std::max(location.column - 1, 0)), ' ') + "^";
+  }
+  exception.message = std::move(text);
 }
 
 [[noreturn]] void raise(std::shared_ptr<ScriptException> exception) {
@@ -92,6 +105,19 @@ void describe(const ContextEntry& entry, v8::Local<v8::Value> thrown,
 }
 
 }  // namespace
+
+v8::ResourceConstraints heap_constraints(const HeapOptions& heap) {
+  v8::ResourceConstraints constraints;
+  if (heap.maximum_bytes) {
+    const uint64_t maximum = std::max(*heap.maximum_bytes, kMinimumHeapBytes);
+    const uint64_t initial = std::min(heap.initial_bytes.value_or(0), maximum);
+    constraints.ConfigureDefaultsFromHeapSize(initial, maximum);
+  } else if (heap.initial_bytes) {
+    constraints.set_initial_old_generation_size_in_bytes(*heap.initial_bytes);
+  }
+  if (heap.young_bytes) constraints.set_max_young_generation_size_in_bytes(*heap.young_bytes);
+  return constraints;
+}
 
 ContextState::ContextState(ContextSettings settings) : settings(std::move(settings)) {
   live_.previous = live_.next = &live_;
@@ -169,6 +195,8 @@ void ContextState::dispose() {
   {
     v8::Locker locker(instance);
     v8::Isolate::Scope isolate_scope(instance);
+    report_heap_usage(instance, *this, true);
+    release_native_objects(instance);
     std::vector<ValueCell*> released;
     {
       std::lock_guard lock(mutex);
@@ -184,6 +212,11 @@ void ContextState::dispose() {
     modules.clear();
     polyglot_bindings.Reset();
     host_buffer_template.Reset();
+    array_proxy_handler.Reset();
+    members_template.Reset();
+    iterable_members_template.Reset();
+    iterator_template.Reset();
+    channel_template.Reset();
     context.Reset();
   }
   v8::platform::NotifyIsolateShutdown(&v8_platform(), instance);
@@ -225,9 +258,16 @@ ContextEntry::ContextEntry(ContextState& state) : state_(state) {
         fail(FailureKind::kIllegalState, "The context could not be set up.");
       }
       state.context.Reset(isolate_, created);
+      report_heap_usage(isolate_, state);
     }
     context_ = state.context.Get(isolate_);
     context_scope_.emplace(context_);
+    // From here on the thread runs the caller's scripts: its recurring callback may interrupt
+    // them (never the context's own setup).
+    if (outermost_) {
+      state.settings.services->recurring.entered(std::this_thread::get_id(), &state);
+      running_ = true;
+    }
   } catch (...) {
     leave();
     throw;
@@ -244,9 +284,14 @@ void ContextEntry::leave() {
     }
   }
   handle_scope_.reset();
+  if (running_) state_.settings.services->recurring.left(std::this_thread::get_id(), &state_);
+  bool exhausted = false;
   {
     std::lock_guard lock(state_.mutex);
     if (--state_.depth == 0) {
+      // An engine instance that ran out of heap is not used again.
+      exhausted = state_.exhausted;
+      if (exhausted) state_.closed = true;
       state_.active_thread = {};
       // A stop request must never outlive the run it was meant for.
       if (state_.termination != Termination::kNone) {
@@ -262,6 +307,14 @@ void ContextEntry::leave() {
   }
   isolate_scope_.reset();
   locker_.reset();
+  if (exhausted) {
+    {
+      // Threads that waited for the lock see the context closed and leave.
+      std::unique_lock lock(state_.mutex);
+      state_.idle.wait(lock, [&] { return state_.users == 0; });
+    }
+    state_.dispose();
+  }
 }
 
 std::shared_ptr<ScriptContext> ContextEntry::script_context() const { return state_.owner.lock(); }
@@ -295,11 +348,15 @@ void throw_caught(const ContextEntry& entry, const v8::TryCatch& try_catch, bool
     {
       std::lock_guard lock(entry.state().mutex);
       exception->termination = entry.state().termination;
+      exception->message = exception->termination == Termination::kHostException
+                               ? entry.state().termination_message
+                               : termination_message(exception->termination);
     }
-    exception->message = termination_message(exception->termination);
+    exception->host = exception->termination == Termination::kHostException;
   } else {
     describe(entry, try_catch.Exception(), try_catch.Message(), *exception);
     exception->syntax_error = syntax_error;
+    if (syntax_error) locate_syntax_error(*exception);
   }
   raise(std::move(exception));
 }

@@ -15,8 +15,10 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include "script_engine/platform/native_object.h"
 #include "script_engine/platform/script_context.h"
 #include "script_engine/platform/script_exception.h"
 #include "script_engine/platform/v8_runtime.h"
@@ -29,6 +31,19 @@ struct ValueCell {
   v8::Global<v8::Value> global;
   ValueCell* previous = nullptr;
   ValueCell* next = nullptr;
+  // Set when the engine instance goes: the native object the value wrapped lives on while
+  // the value's handles do.
+  std::shared_ptr<NativeObject> native;
+};
+
+class ContextState;
+
+// Links a native object to the script object that wraps it. The wrapper is held weakly: once
+// a collection finds it unreachable the holder and its reference to the object go.
+struct NativeHolder {
+  ContextState* state;
+  std::shared_ptr<NativeObject> object;
+  v8::Global<v8::Object> wrapper;
 };
 
 // A module of the context's module map.
@@ -76,17 +91,32 @@ class ContextState {
   int depth = 0;  // nested entries of the thread that holds the V8 lock
   std::thread::id active_thread;
   Termination termination = Termination::kNone;
+  std::string termination_message;  // for kHostException
+  // The engine instance ran out of heap: it goes once the outermost entry has left.
+  bool exhausted = false;
   std::vector<ValueCell*> pending_release;
 
   // Under the V8 lock.
   v8::Global<v8::Context> context;
   v8::Global<v8::FunctionTemplate> host_buffer_template;
+  v8::Global<v8::Object> array_proxy_handler;
+  v8::Global<v8::ObjectTemplate> members_template;
+  v8::Global<v8::ObjectTemplate> iterable_members_template;
+  v8::Global<v8::ObjectTemplate> iterator_template;
+  v8::Global<v8::ObjectTemplate> channel_template;
   v8::Global<v8::Object> polyglot_bindings;
   std::unordered_map<std::string, std::unique_ptr<ModuleRecord>> modules;  // by path
   std::vector<std::unique_ptr<ModuleRecord>> anonymous_modules;            // being evaluated
+  std::unordered_set<NativeHolder*> native_holders;
+  // What the counters were last told of this engine instance's heap.
+  int64_t reported_young_bytes = 0;
+  int64_t reported_old_bytes = 0;
 
  private:
   void unlink(ValueCell* cell);  // requires mutex
+  // Hands the native objects of live values to their cells and drops the holders; requires
+  // the V8 lock.
+  void release_native_objects(v8::Isolate* instance);
 
   ValueCell live_;  // sentinel of the list of live cells
 };
@@ -117,6 +147,7 @@ class ContextEntry {
   ContextState& state_;
   v8::Isolate* isolate_ = nullptr;
   bool outermost_ = false;
+  bool running_ = false;  // reported to the recurring callbacks
   std::optional<v8::Locker> locker_;
   std::optional<v8::Isolate::Scope> isolate_scope_;
   std::optional<v8::HandleScope> handle_scope_;
@@ -154,10 +185,57 @@ auto in_value_context(const ScriptValue& value, Operation&& operation) {
 // and drains, and which `new ArrayBuffer(buffer)` turns into an array buffer over the same bytes.
 [[nodiscard]] v8::Local<v8::Object> new_host_buffer(const ContextEntry& entry,
                                                     std::string_view bytes);
+// A host buffer of `bytes` with its position at `position` and its limit at its end.
+[[nodiscard]] v8::Local<v8::Object> new_host_buffer(const ContextEntry& entry,
+                                                    std::string_view bytes, size_t position,
+                                                    bool read_only);
 [[nodiscard]] bool is_host_buffer(const ContextEntry& entry, v8::Local<v8::Value> value);
+// An array buffer with a copy of the bytes before a host buffer's position.
+[[nodiscard]] v8::Local<v8::ArrayBuffer> written_bytes(const ContextEntry& entry,
+                                                       v8::Local<v8::Object> host_buffer);
+// The bytes of an array buffer or view; other values fail.
+[[nodiscard]] std::string buffer_contents(const ContextEntry& entry, v8::Local<v8::Value> value);
 // Makes `new ArrayBuffer(hostBuffer)` give the buffer's bytes: stock V8 reads the argument as
 // a length and would make an empty array buffer. False when the setup was stopped.
 [[nodiscard]] bool install_array_buffer_bridge(v8::Local<v8::Context> context);
+
+// Native objects. adopt_native makes the holder of `object` (the context releases it with its
+// engine instance at the latest), wrap_native makes `wrapper` its script object, and
+// native_of gives the native object a value wraps, or null.
+[[nodiscard]] NativeHolder* adopt_native(const ContextEntry& entry,
+                                         std::shared_ptr<NativeObject> object);
+// Marks `object` as standing for the holder (native_holder_of finds it); a script Proxy is
+// found through its marked target.
+void mark_native(const ContextEntry& entry, NativeHolder* holder, v8::Local<v8::Object> object);
+// Makes `wrapper` the holder's script object, marking it unless its target is marked.
+void wrap_native(const ContextEntry& entry, NativeHolder* holder, v8::Local<v8::Object> wrapper);
+[[nodiscard]] NativeHolder* native_holder_of(v8::Local<v8::Context> context,
+                                             v8::Local<v8::Value> value);
+[[nodiscard]] std::shared_ptr<NativeObject> native_of(v8::Local<v8::Context> context,
+                                                      v8::Local<v8::Value> value);
+
+// A script Error made on the host side, which the exception functions report as a host
+// exception with the bare `message`.
+[[nodiscard]] v8::Local<v8::Value> new_host_error(v8::Isolate* isolate, std::string_view message);
+// The message of a host error, or nullopt for any other value.
+[[nodiscard]] std::optional<std::string> host_error_message(v8::Local<v8::Context> context,
+                                                            v8::Local<v8::Value> value);
+// Whether the value is an exception object: a script error or a host error.
+[[nodiscard]] bool is_exception_object(v8::Local<v8::Context> context, v8::Local<v8::Value> value);
+
+// Inside a catch block of a function that V8 calls: raises the failure being handled
+// (HostException, ThrownValue, Failure, any std::exception) as the script's error. Nothing is
+// raised while the script is being stopped.
+void throw_current_into_script(const ContextEntry& entry) noexcept;
+
+// The heap limits of an engine instance with `heap`.
+[[nodiscard]] v8::ResourceConstraints heap_constraints(const HeapOptions& heap);
+
+// Routes the engine instance's fatal errors, heap exhaustion and collections to the
+// context's runtime services.
+void install_runtime_hooks(v8::Isolate* isolate, ContextState& state);
+// Tells the counters what the engine instance's heap holds now (0 when it goes).
+void report_heap_usage(v8::Isolate* isolate, ContextState& state, bool disposing = false);
 
 // Module support, registered on every engine instance.
 v8::MaybeLocal<v8::Promise> import_module_dynamically(v8::Local<v8::Context> context,

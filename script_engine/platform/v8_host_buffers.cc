@@ -129,6 +129,11 @@ constexpr char kArrayBufferBridge[] = R"JS(
 }  // namespace
 
 v8::Local<v8::Object> new_host_buffer(const ContextEntry& entry, std::string_view bytes) {
+  return new_host_buffer(entry, bytes, bytes.size(), false);
+}
+
+v8::Local<v8::Object> new_host_buffer(const ContextEntry& entry, std::string_view bytes,
+                                      size_t position, bool read_only) {
   v8::Isolate* isolate = entry.isolate();
   v8::Local<v8::ArrayBuffer> buffer = v8::ArrayBuffer::New(isolate, bytes.size());
   if (!bytes.empty()) std::memcpy(buffer->GetBackingStore()->Data(), bytes.data(), bytes.size());
@@ -139,12 +144,39 @@ v8::Local<v8::Object> new_host_buffer(const ContextEntry& entry, std::string_vie
            .ToLocal(&object)) {
     fail(FailureKind::kOutOfMemory, "Cannot make a byte buffer");
   }
-  const auto size = v8::Number::New(isolate, static_cast<double>(bytes.size()));
   object->SetInternalField(kBytes, buffer);
-  object->SetInternalField(kPosition, size);  // after the copy
-  object->SetInternalField(kLimit, size);
-  object->SetInternalField(kReadOnly, v8::False(isolate));
+  object->SetInternalField(kPosition, v8::Number::New(isolate, static_cast<double>(position)));
+  object->SetInternalField(kLimit, v8::Number::New(isolate, static_cast<double>(bytes.size())));
+  object->SetInternalField(kReadOnly, v8::Boolean::New(isolate, read_only));
   return object;
+}
+
+v8::Local<v8::ArrayBuffer> written_bytes(const ContextEntry& entry,
+                                         v8::Local<v8::Object> host_buffer_object) {
+  const HostBuffer host = host_buffer(host_buffer_object);
+  v8::Local<v8::ArrayBuffer> copy = v8::ArrayBuffer::New(entry.isolate(), host.position);
+  if (host.position > 0) std::memcpy(copy->GetBackingStore()->Data(), host.data(), host.position);
+  return copy;
+}
+
+std::string buffer_contents(const ContextEntry& entry, v8::Local<v8::Value> value) {
+  if (!value->IsArrayBuffer() && !value->IsArrayBufferView() && !value->IsSharedArrayBuffer()) {
+    fail(FailureKind::kIllegalArgument, "The bytes must be an ArrayBuffer or a view of one.");
+  }
+  const BufferBytes bytes = require_buffer(entry, value);
+  return std::string(bytes.data, bytes.size);
+}
+
+std::shared_ptr<ScriptValue> ScriptContext::make_byte_buffer_with_room(size_t capacity) {
+  ContextEntry entry(*state_);
+  return make_value(entry, new_host_buffer(entry, std::string(capacity, '\0'), 0, false));
+}
+
+std::string ScriptValue::written_bytes() const {
+  return in_value_context(*this, [](ContextEntry& entry, v8::Local<v8::Value> value, auto&) {
+    const HostBuffer host = require_host_buffer(entry, value);
+    return std::string(host.data(), host.position);
+  });
 }
 
 bool is_host_buffer(const ContextEntry& entry, v8::Local<v8::Value> value) {

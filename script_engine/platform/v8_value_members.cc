@@ -48,12 +48,29 @@ v8::Local<v8::Value> argument_value(const ContextEntry& entry, const ScriptValue
                           : v8::Local<v8::Value>(v8::Null(entry.isolate()));
 }
 
+// The native object of a proxy value as a T, or null. Operations on proxies go to the native
+// object, never to the script object's prototype.
+template <class T>
+std::shared_ptr<T> proxy_of(const ContextEntry& entry, v8::Local<v8::Value> value) {
+  return std::dynamic_pointer_cast<T>(native_of(entry.context(), value));
+}
+
+// A member value for a native object: null stays the script's null.
+ValueRef member_value(const ContextEntry& entry, const ScriptValue* member) {
+  if (member != nullptr) return const_cast<ScriptValue*>(member)->shared_from_this();
+  return make_value(entry, v8::Null(entry.isolate()));
+}
+
 }  // namespace
 
 bool ScriptValue::has_member(std::string_view name) const {
   return in_value_context(*this, [&](ContextEntry& entry, v8::Local<v8::Value> value,
                                      v8::TryCatch& try_catch) {
     if (!value->IsObject()) return false;
+    if (auto members = proxy_of<NativeMembers>(entry, value)) {
+      return members->has_member(std::string(name));
+    }
+    if (proxy_of<NativeArray>(entry, value)) return false;
     return checked(entry, try_catch,
                    value.As<v8::Object>()->Has(entry.context(), v8_string(entry.isolate(), name)));
   });
@@ -65,6 +82,11 @@ std::shared_ptr<ScriptValue> ScriptValue::get_member(std::string_view name) cons
       [&](ContextEntry& entry, v8::Local<v8::Value> value,
           v8::TryCatch& try_catch) -> std::shared_ptr<ScriptValue> {
         v8::Local<v8::Object> object = require_members(value);
+        if (auto members = proxy_of<NativeMembers>(entry, value)) {
+          const std::string key(name);
+          return members->has_member(key) ? members->get_member(key) : nullptr;
+        }
+        if (proxy_of<NativeArray>(entry, value)) return nullptr;
         v8::Local<v8::String> key = v8_string(entry.isolate(), name);
         if (!checked(entry, try_catch, object->Has(entry.context(), key))) return nullptr;
         return make_value(entry, checked(entry, try_catch, object->Get(entry.context(), key)));
@@ -75,6 +97,13 @@ void ScriptValue::put_member(std::string_view name, const ScriptValue* member) c
   in_value_context(*this,
                    [&](ContextEntry& entry, v8::Local<v8::Value> value, v8::TryCatch& try_catch) {
                      v8::Local<v8::Object> object = require_members(value);
+                     if (auto members = proxy_of<NativeMembers>(entry, value)) {
+                       members->put_member(std::string(name), member_value(entry, member));
+                       return;
+                     }
+                     if (proxy_of<NativeArray>(entry, value)) {
+                       fail(FailureKind::kUnsupported, "An array proxy has no members.");
+                     }
                      checked(entry, try_catch,
                              object->Set(entry.context(), v8_string(entry.isolate(), name),
                                          argument_value(entry, member)));
@@ -85,6 +114,10 @@ bool ScriptValue::remove_member(std::string_view name) const {
   return in_value_context(
       *this, [&](ContextEntry& entry, v8::Local<v8::Value> value, v8::TryCatch& try_catch) {
         v8::Local<v8::Object> object = require_members(value);
+        if (auto members = proxy_of<NativeMembers>(entry, value)) {
+          return members->remove_member(std::string(name));
+        }
+        if (proxy_of<NativeArray>(entry, value)) return false;
         v8::Local<v8::String> key = v8_string(entry.isolate(), name);
         // A script delete of a missing member reports success; removing it did not happen.
         if (!checked(entry, try_catch, object->HasOwnProperty(entry.context(), key))) return false;
@@ -97,6 +130,11 @@ std::vector<std::string> ScriptValue::member_keys() const {
       *this, [&](ContextEntry& entry, v8::Local<v8::Value> value, v8::TryCatch& try_catch) {
         std::vector<std::string> keys;
         if (!value->IsObject()) return keys;
+        if (auto members = proxy_of<NativeMembers>(entry, value)) {
+          ValueRef native_keys = members->member_keys();
+          return native_keys ? native_keys->array_strings() : keys;
+        }
+        if (proxy_of<NativeArray>(entry, value)) return keys;
         v8::Local<v8::Context> context = entry.context();
         v8::Local<v8::Array> names = checked(
             entry, try_catch,
@@ -113,19 +151,23 @@ std::vector<std::string> ScriptValue::member_keys() const {
 }
 
 bool ScriptValue::has_array_elements() const {
-  return in_value_context(*this, [](ContextEntry&, v8::Local<v8::Value> value, auto&) {
-    return value->IsArray() || value->IsTypedArray();
+  return in_value_context(*this, [](ContextEntry& entry, v8::Local<v8::Value> value, auto&) {
+    return value->IsArray() || value->IsTypedArray() || proxy_of<NativeArray>(entry, value);
   });
 }
 
 int64_t ScriptValue::array_size() const {
-  return in_value_context(
-      *this, [](ContextEntry&, v8::Local<v8::Value> value, auto&) { return element_count(value); });
+  return in_value_context(*this, [](ContextEntry& entry, v8::Local<v8::Value> value, auto&) {
+    if (auto array = proxy_of<NativeArray>(entry, value)) return array->size();
+    return element_count(value);
+  });
 }
 
 std::shared_ptr<ScriptValue> ScriptValue::get_array_element(int64_t index) const {
   return in_value_context(*this, [&](ContextEntry& entry, v8::Local<v8::Value> value,
                                      v8::TryCatch& try_catch) {
+    // The native list decides what its indices mean.
+    if (auto array = proxy_of<NativeArray>(entry, value)) return array->get(index);
     check_index(index, element_count(value));
     return make_value(
         entry, checked(entry, try_catch,
@@ -136,6 +178,10 @@ std::shared_ptr<ScriptValue> ScriptValue::get_array_element(int64_t index) const
 void ScriptValue::set_array_element(int64_t index, const ScriptValue& element) const {
   in_value_context(
       *this, [&](ContextEntry& entry, v8::Local<v8::Value> value, v8::TryCatch& try_catch) {
+        if (auto array = proxy_of<NativeArray>(entry, value)) {
+          array->set(index, const_cast<ScriptValue&>(element).shared_from_this());
+          return;
+        }
         // Arrays grow as scripts' own assignments make them grow; typed arrays do not.
         const int64_t size = element_count(value);
         check_index(index, value->IsArray() ? kLargestArrayIndex + 1 : size);
@@ -148,6 +194,7 @@ void ScriptValue::set_array_element(int64_t index, const ScriptValue& element) c
 bool ScriptValue::remove_array_element(int64_t index) const {
   return in_value_context(
       *this, [&](ContextEntry& entry, v8::Local<v8::Value> value, v8::TryCatch& try_catch) {
+        if (auto array = proxy_of<NativeArray>(entry, value)) return array->remove(index);
         const int64_t size = element_count(value);
         if (!value->IsArray()) fail(FailureKind::kUnsupported, "The array has a fixed size.");
         check_index(index, size);
@@ -163,6 +210,18 @@ bool ScriptValue::remove_array_element(int64_t index) const {
                            v8::Number::New(entry.isolate(), static_cast<double>(size - 1))));
         return true;
       });
+}
+
+std::vector<std::string> ScriptValue::array_strings() const {
+  const int64_t size = array_size();
+  std::vector<std::string> strings;
+  strings.reserve(static_cast<size_t>(size));
+  for (int64_t i = 0; i < size; ++i) {
+    ValueRef element = get_array_element(i);
+    if (!element) fail(FailureKind::kClassCast, "A key must be a string, not null.");
+    strings.push_back(element->as_string());
+  }
+  return strings;
 }
 
 bool ScriptValue::can_execute() const {

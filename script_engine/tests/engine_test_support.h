@@ -165,6 +165,32 @@ class Latch {
   bool open_ = false;
 };
 
+// The arguments and data pointer of a native callback's call.
+struct CallbackCall {
+  std::vector<poly_value> arguments;
+  void* data = nullptr;
+};
+
+inline CallbackCall callback_call(poly_thread thread, poly_callback_info info) {
+  CallbackCall call;
+  size_t count = 0;
+  EXPECT_EQ(poly_get_callback_info(thread, info, &count, nullptr, &call.data), poly_ok);
+  call.arguments.resize(count);
+  EXPECT_EQ(poly_get_callback_info(thread, info, &count, call.arguments.data(), &call.data),
+            poly_ok);
+  return call;
+}
+
+// The text of a string value.
+inline std::string string_of(poly_thread thread, poly_value value) {
+  size_t length = 0;
+  EXPECT_EQ(poly_value_as_string_utf8(thread, value, nullptr, 0, &length), poly_ok);
+  std::string text(length + 1, '\0');
+  EXPECT_EQ(poly_value_as_string_utf8(thread, value, text.data(), text.size(), &length), poly_ok);
+  text.resize(length);
+  return text;
+}
+
 // Death tests fork a process that V8's worker threads would share otherwise.
 inline void use_threadsafe_death_tests() { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 

@@ -121,7 +121,16 @@ TEST_F(poly_parallel, InterruptStopsOnlyTheRunningScript) {
     EXPECT_EQ(error, "Script execution was interrupted.");
     poly_exception_handle exception = nullptr;
     EXPECT_EQ(poly_get_last_exception(worker.thread(), &exception), poly_ok);
-    EXPECT_NE(exception, nullptr);
+    ASSERT_NE(exception, nullptr);
+    bool interrupted = false;
+    bool cancelled = true;
+    bool has_object = true;
+    EXPECT_EQ(poly_exception_is_interrupted(worker.thread(), exception, &interrupted), poly_ok);
+    EXPECT_EQ(poly_exception_is_cancelled(worker.thread(), exception, &cancelled), poly_ok);
+    EXPECT_EQ(poly_exception_has_object(worker.thread(), exception, &has_object), poly_ok);
+    EXPECT_TRUE(interrupted);
+    EXPECT_FALSE(cancelled);
+    EXPECT_FALSE(has_object);
     // The context evaluates again afterwards.
     poly_value two = nullptr;
     ASSERT_EQ(eval(worker.thread(), worker.context(), "1 + 1", &two), poly_ok);
@@ -136,6 +145,11 @@ TEST_F(poly_parallel, CloseFromAnotherThreadCancelsOrRefuses) {
   EndlessScript running(isolate_, [](Worker& worker, poly_status status, const std::string& error) {
     EXPECT_EQ(status, poly_pending_exception);
     EXPECT_EQ(error, "Script execution was cancelled.");
+    poly_exception_handle exception = nullptr;
+    EXPECT_EQ(poly_get_last_exception(worker.thread(), &exception), poly_ok);
+    bool cancelled = false;
+    EXPECT_EQ(poly_exception_is_cancelled(worker.thread(), exception, &cancelled), poly_ok);
+    EXPECT_TRUE(cancelled);
     EXPECT_EQ(eval(worker.thread(), worker.context(), "1"), poly_generic_failure);
   });
   const poly_reference shared = running.shared();

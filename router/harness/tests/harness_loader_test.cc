@@ -126,6 +126,24 @@ TEST(harness_loader, StartExceptionIsReportedAndRequestsShutdown) {
   EXPECT_EQ(position(probe_events(capture), "start probe_dependent"), -1);
 }
 
+TEST(harness_loader, ThrowingStopDoesNotEndTheShutdown) {
+  LogCapture capture;
+  Loader loader = make_loader(
+      "[probe_base]\n"
+      "stop_throws=stuck\n"
+      "[probe_dependent]\n");
+  loader.load();
+  loader.init();
+  loader.start();
+  ASSERT_TRUE(capture.wait_for("probe", "start probe_dependent"));
+  loader.shutdown();
+  EXPECT_TRUE(capture.wait_for("harness", "plugin 'probe_base' failed to stop: stuck",
+                               std::chrono::milliseconds(0)));
+  const auto events = probe_events(capture);
+  EXPECT_NE(position(events, "deinit probe_base"), -1);
+  EXPECT_NE(position(events, "deinit probe_dependent"), -1);
+}
+
 TEST(harness_loader, StopPluginStopsOnlyThatPlugin) {
   LogCapture capture;
   Loader loader = make_loader("[probe_base]\n[probe_dependent]\n");

@@ -2,6 +2,7 @@
 // each entry point in the domain "probe" and takes its behaviour from its section:
 //   init_error=TEXT   init reports TEXT as a configuration error
 //   start_throws=TEXT start throws std::runtime_error(TEXT)
+//   stop_throws=TEXT  stop throws std::runtime_error(TEXT)
 
 #include <stdexcept>
 #include <string>
@@ -51,6 +52,10 @@ void start(PluginFuncEnv* env) {
   logging::log_info("probe", "stop %s", kName);
 }
 
+void stop(PluginFuncEnv* env) {
+  if (const auto text = option(env, "stop_throws")) throw std::runtime_error(*text);
+}
+
 void deinit(PluginFuncEnv*) { logging::log_info("probe", "deinit %s", kName); }
 
 const char* const kRequires[] = {"logger", PROBE_REQUIRES};
@@ -69,7 +74,7 @@ QUARN_PLUGIN_EXPORT const Plugin PROBE_RECORD(PROBE_NAME) = {
     .init = init,
     .deinit = deinit,
     .start = start,
-    .stop = nullptr,
+    .stop = stop,
     .declares_readiness = PROBE_READY != 0,
     .supported_options_length = 0,
     .supported_options = nullptr,

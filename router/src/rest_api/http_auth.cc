@@ -116,27 +116,32 @@ PasswordFile PasswordFile::parse(std::string_view text, const std::string& origi
     }
     Credential credential{iterations, std::move(*salt), {}};
     std::copy(hash->begin(), hash->end(), credential.hash.begin());
+    const bool first_user = file.users_.empty();
     if (!file.users_.emplace(std::string(fields[0]), std::move(credential)).second) {
       fail("user given twice");
     }
+    if (first_user || iterations > file.decoy_.iterations) file.decoy_.iterations = iterations;
   }
   return file;
 }
 
 PasswordFile PasswordFile::load(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
+  // A folder opens as a stream that reads as empty: it would pass for a file without users.
+  std::error_code ec;
+  std::ifstream in;
+  if (std::filesystem::is_regular_file(path, ec)) in.open(path, std::ios::binary);
   std::ostringstream text;
-  text << in.rdbuf();
-  if (!in || in.bad()) throw std::runtime_error("cannot read password file " + path.string());
+  if (in.is_open()) text << in.rdbuf();
+  if (!in.is_open() || in.bad()) {
+    throw std::runtime_error("cannot read password file " + path.string());
+  }
   return parse(text.str(), path.string());
 }
 
 bool PasswordFile::verify(std::string_view user, std::string_view password) const {
-  static const Credential kUnknownUser{10000, std::vector<uint8_t>(16, 0), {}};
   const auto it = users_.find(user);
   const bool known = it != users_.end();
-  // An unknown user costs the same hashing, so timing does not tell which users exist.
-  const Credential& credential = known ? it->second : kUnknownUser;
+  const Credential& credential = known ? it->second : decoy_;
   const auto digest = platform::pbkdf2_sha256(password, credential.salt, credential.iterations);
   return platform::constant_time_equal(digest, credential.hash) && known;
 }

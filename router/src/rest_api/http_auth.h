@@ -37,12 +37,19 @@ class REST_API_EXPORT PasswordFile {
   [[nodiscard]] bool verify(std::string_view user, std::string_view password) const;
 
  private:
+  friend struct PasswordFilePeer;  // tests
+
+  static constexpr uint32_t kDecoyIterations = 10000;  // for a file without users
+
   struct Credential {
     uint32_t iterations;
     std::vector<uint8_t> salt;
     platform::PasswordDigest hash;
   };
   std::map<std::string, Credential, std::less<>> users_;
+  // Checked in place of an unknown user: as costly as the costliest user of the file, so
+  // that the time of a refusal does not tell whether the user exists.
+  Credential decoy_{kDecoyIterations, std::vector<uint8_t>(16, 0), {}};
 };
 
 // A line for a password file, with a fresh random salt.

@@ -13,6 +13,16 @@
 #include "router/src/rest_api/rest_api_utils.h"
 #include "router/src/rest_api/tests/curl_client.h"
 
+namespace rest_api {
+
+struct PasswordFilePeer {
+  static uint32_t unknown_user_iterations(const PasswordFile& file) {
+    return file.decoy_.iterations;
+  }
+};
+
+}  // namespace rest_api
+
 namespace rest_api_test {
 namespace {
 
@@ -171,6 +181,16 @@ TEST(rest_api, PasswordFiles) {
   EXPECT_FALSE(file.verify("carol", "s3cret"));
   EXPECT_FALSE(file.verify("dave", "s3cret:with colon"));
 
+  // Refusing an unknown user hashes as often as checking the costliest known one, so the
+  // time of a refusal does not tell which users exist.
+  const auto costly =
+      rest_api::PasswordFile::parse(rest_api::make_password_line("erin", "x", 300) + "\n" +
+                                        rest_api::make_password_line("frank", "y", 20000) + "\n" +
+                                        rest_api::make_password_line("gina", "z", 700) + "\n",
+                                    "pw");
+  EXPECT_EQ(rest_api::PasswordFilePeer::unknown_user_iterations(file), 1000u);
+  EXPECT_EQ(rest_api::PasswordFilePeer::unknown_user_iterations(costly), 20000u);
+
   const struct {
     std::string text;
     std::string message;
@@ -216,6 +236,8 @@ TEST(rest_api, ConfigurationErrors) {
       {"[rest_api]\n[http_auth_backend:b]\nbackend=file\nfilename=" + dir.path().string() +
            "/missing\n",
        "[http_auth_backend:b] cannot read password file " + dir.path().string() + "/missing"},
+      {"[rest_api]\n[http_auth_backend:b]\nbackend=file\nfilename=" + dir.path().string() + "\n",
+       "[http_auth_backend:b] cannot read password file " + dir.path().string()},
   };
   for (const auto& c : cases) {
     Loader loader(Config::from_text(c.config), QUARN_PLUGIN_FOLDER);

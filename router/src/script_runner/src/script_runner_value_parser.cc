@@ -15,6 +15,7 @@
 #include <string_view>
 #include <utility>
 
+#include "utils/utils_encoding.h"
 #include "utils/utils_string.h"
 
 namespace shcore {
@@ -35,13 +36,6 @@ constexpr bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 constexpr bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-constexpr int hex_value(char c) {
-  if (is_digit(c)) return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 std::string_view skip_space(std::string_view text) {
   while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
   return text;
@@ -58,7 +52,7 @@ long read_hex(std::string_view digits, std::size_t count) {
   if (digits.size() < count) return -1;
   long value = 0;
   for (std::size_t i = 0; i < count; ++i) {
-    const int digit = hex_value(digits[i]);
+    const int digit = hex_digit_value(digits[i]);
     if (digit < 0) return -1;
     value = value * 16 + digit;
   }

@@ -13,6 +13,7 @@
 #include "router/harness/tests/test_support.h"
 #include "router/src/resolver_memo/src/tests/fake_lookup_backend.h"
 #include "router/src/rest_api/http_auth.h"
+#include "router/src/rest_api/rest_api_component.h"
 #include "router/src/rest_api/tests/curl_client.h"
 #include "router/src/rest_resolver_memo/src/rest_resolver_memo_entries.h"
 #include "router/src/rest_resolver_memo/src/rest_resolver_memo_spec.h"
@@ -120,6 +121,30 @@ class Router {
   int port_ = 0;
 };
 
+// rest_resolver_memo run by the test itself (init done), beside a router that has no
+// [rest_resolver_memo] section.
+struct OwnPlugin {
+  explicit OwnPlugin(const Router& router)
+      : config(Config::from_text(
+            config_text(router.passwords().string(), "[rest_resolver_memo]\nrequire_realm=r1\n"))),
+        info{.config = &config},
+        env(&info) {
+    plugin.init(&env);
+  }
+  const Config config;
+  const AppInfo info;
+  PluginFuncEnv env;
+};
+
+// How often rest_api withdrew a kept OpenAPI function.
+int withdrawals(const LogCapture& capture) {
+  int count = 0;
+  for (const auto& record : capture.records()) {
+    if (record.message == "OpenAPI processor withdrawn") ++count;
+  }
+  return count;
+}
+
 TEST(rest_resolver_memo, ResourcesGiveTheExactTexts) {
   ManualClock clock;
   FakeLookupBackend backend;
@@ -179,37 +204,59 @@ TEST(rest_resolver_memo, StoppingThePluginAloneRemovesItsPaths) {
   }
   // The fragment was applied at once, so it is not withdrawn.
   EXPECT_EQ(spec_of(router.get("/swagger.json").body), kFragment);
-  for (const auto& record : capture.records()) {
-    EXPECT_NE(record.message, "OpenAPI processor withdrawn");
-  }
+  EXPECT_EQ(withdrawals(capture), 0);
 }
 
 TEST(rest_resolver_memo, KeptFragmentIsWithdrawnOnce) {
   LogCapture capture;
   Router router("");  // the test runs rest_resolver_memo itself
-  const Config config = Config::from_text(
-      config_text(router.passwords().string(), "[rest_resolver_memo]\nrequire_realm=r1\n"));
-  const AppInfo info{.config = &config};
-  PluginFuncEnv env(&info);
-  plugin.init(&env);
-  ASSERT_FALSE(env.error().has_value());
+  OwnPlugin own(router);
+  ASSERT_FALSE(own.env.error().has_value());
+  PluginFuncEnv& env = own.env;
   // Started before rest_api has built its document: the fragment is kept.
-  std::jthread own([&env] { plugin.start(&env); });
+  std::jthread running([&env] { plugin.start(&env); });
   ASSERT_TRUE(env.wait_until_ready_or_finished());
   router.start();
   EXPECT_EQ(spec_of(router.get("/swagger.json").body), kFragment);
   EXPECT_EQ(router.get("/resolver_memo/config").status, 200);
 
   env.request_stop();
-  own.join();
+  running.join();
   EXPECT_EQ(router.get("/resolver_memo/config").status, 404);
   EXPECT_EQ(spec_of(router.get("/swagger.json").body),
             R"({"tags":[],"paths":{},"definitions":{}})");
-  int withdrawn = 0;
-  for (const auto& record : capture.records()) {
-    if (record.message == "OpenAPI processor withdrawn") ++withdrawn;
+  EXPECT_EQ(withdrawals(capture), 1);
+}
+
+// Answers 418 to everything it is given.
+class Teapot : public BaseRestApiHandler {
+ public:
+  bool try_handle_request(HttpRequest& request, const std::string& /*base_path*/,
+                          const std::vector<std::string>& /*path_matches*/) override {
+    request.send_reply(418);
+    return true;
   }
-  EXPECT_EQ(withdrawn, 1);
+};
+
+TEST(rest_resolver_memo, FailedRegistrationUndoesTheOthersAndWithdrawsTheKeptFragment) {
+  LogCapture capture;
+  Router router("");
+  OwnPlugin own(router);
+  ASSERT_FALSE(own.env.error().has_value());
+  PluginFuncEnv& env = own.env;
+  // Another plugin holds the entries path: the second registration fails.
+  auto& component = RestApiComponent::get_instance();
+  component.add_path("^/resolver_memo/entries/?$", std::make_unique<Teapot>());
+  EXPECT_THROW(plugin.start(&env), std::invalid_argument);
+  EXPECT_FALSE(env.is_ready());
+
+  router.start();
+  EXPECT_EQ(router.get("/resolver_memo/status").status, 404);
+  EXPECT_EQ(router.get("/resolver_memo/config").status, 404);
+  EXPECT_EQ(router.get("/resolver_memo/entries").status, 418);
+  EXPECT_EQ(spec_of(router.get("/swagger.json").body),
+            R"({"tags":[],"paths":{},"definitions":{}})");
+  EXPECT_EQ(withdrawals(capture), 1);
 }
 
 TEST(rest_resolver_memo, EmptyRealmServesWithoutAuthenticationAndWarns) {

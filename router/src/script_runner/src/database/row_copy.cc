@@ -7,6 +7,7 @@
 
 #include "database/row_field_rules.h"
 #include "utils/utils_encoding.h"
+#include "utils/utils_string.h"
 
 namespace shcore::polyglot::database {
 
@@ -27,13 +28,6 @@ auto error_maker(const char* getter, std::uint32_t index) {
 
 [[noreturn]] void fail_type(const char* getter, std::uint32_t index, Type type) {
   throw std::invalid_argument(field_type_error_text(getter, index, type));
-}
-
-template <typename T>
-std::string decimal_text(T value) {
-  char text[24];
-  const auto result = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, result.ptr);
 }
 
 // Fixed notation with six decimals, independent of the process locale.
@@ -91,9 +85,9 @@ std::string Mem_row::get_as_string(std::uint32_t index) const {
   if (is_null(index) || type == Type::Null) return "NULL";
   switch (type) {
     case Type::Integer:
-      return decimal_text(stored<std::int64_t>(index));
+      return lexical_cast(stored<std::int64_t>(index));
     case Type::UInteger:
-      return decimal_text(stored<std::uint64_t>(index));
+      return lexical_cast(stored<std::uint64_t>(index));
     case Type::Float:
       return fixed_text(stored<float>(index));
     case Type::Double:

@@ -69,6 +69,14 @@ namespace shcore {
 // bits_to_string_hex_size(bits) digits.
 [[nodiscard]] std::string bits_to_string_hex(std::uint64_t value, int bits);
 
+// The value of an ASCII hexadecimal digit of either case; -1 for any other byte.
+[[nodiscard]] constexpr int hex_digit_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 // Percent coding of URL parts: every byte but the unreserved ones of RFC 3986 becomes
 // "%XX"; decoding turns each "%" with two hexadecimal digits into its byte and copies
 // everything else ("+" included) as it is.

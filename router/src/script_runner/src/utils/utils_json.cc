@@ -4,9 +4,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include <rapidjson/encodedstream.h>
 #include <rapidjson/error/en.h>
-#include <rapidjson/memorystream.h>
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/writer.h>
 
@@ -39,6 +37,37 @@ class String_stream {
 
  private:
   std::string* m_out;
+};
+
+// The text of json::parse as RapidJSON reads it. RapidJSON takes a NUL byte for the end of
+// its input, so a NUL inside the text is shown to it as another control byte: what follows
+// is then parsed and refused instead of being dropped from a document that looks whole.
+class Text_stream {
+ public:
+  using Ch = char;
+  explicit Text_stream(std::string_view text) : m_text(text) {
+    // A byte-order mark is skipped; offsets still count from the first byte.
+    if (m_text.starts_with("\xEF\xBB\xBF")) m_pos = 3;
+  }
+
+  Ch Peek() const { return m_pos < m_text.size() ? shown(m_text[m_pos]) : '\0'; }
+  Ch Take() {
+    const Ch c = Peek();
+    if (m_pos < m_text.size()) ++m_pos;
+    return c;
+  }
+  std::size_t Tell() const { return m_pos; }
+
+  // Write access, which only in-place parsing uses.
+  Ch* PutBegin() { throw std::logic_error("Text_stream is read-only"); }
+  void Put(Ch) { throw std::logic_error("Text_stream is read-only"); }
+  std::size_t PutEnd(Ch*) { throw std::logic_error("Text_stream is read-only"); }
+
+ private:
+  static Ch shown(Ch c) { return c == '\0' ? '\x01' : c; }
+
+  std::string_view m_text;
+  std::size_t m_pos = 0;
 };
 
 rapidjson::SizeType checked_size(std::string_view text) {
@@ -467,8 +496,7 @@ std::string write(const Document& document) {
 
 Document parse(std::string_view text) {
   Document document;
-  rapidjson::MemoryStream bytes(text.data(), text.size());
-  rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> input(bytes);
+  Text_stream input(text);
   // Iterative parsing gives the same documents and errors as the recursive parser, but
   // deeply nested input cannot exhaust the stack.
   document.ParseStream<rapidjson::kParseDefaultFlags | rapidjson::kParseIterativeFlag,

@@ -134,7 +134,8 @@ namespace json {
 
 using Document = rapidjson::Document;
 
-// Parses UTF-8 text (a leading byte-order mark is skipped); errors stay in the document.
+// Parses the whole UTF-8 text, a NUL byte included (a leading byte-order mark is skipped);
+// errors stay in the document.
 [[nodiscard]] Document parse(std::string_view text);
 
 // Throws std::runtime_error "failed to parse JSON: ..." or "expected a JSON object".

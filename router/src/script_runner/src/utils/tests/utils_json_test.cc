@@ -287,6 +287,33 @@ TEST(shcore_json, ParseHelpers) {
   EXPECT_TRUE(json::parse_object_or_throw(" {} ").IsObject());
 }
 
+TEST(shcore_json, ParseReadsTheWholeText) {
+  // A NUL byte is part of the text, not its end: what follows it is parsed too.
+  const std::string two_roots("{\"a\":1}\0{\"b\":2}", 15);
+  const json::Document doc = json::parse(two_roots);
+  ASSERT_TRUE(doc.HasParseError());
+  EXPECT_EQ(doc.GetParseError(), rapidjson::kParseErrorDocumentRootNotSingular);
+  EXPECT_EQ(doc.GetErrorOffset(), 7U);
+  expect_runtime_error([&] { (void)json::parse_object_or_throw(two_roots); },
+                       "failed to parse JSON: The document root must not be followed by other "
+                       "values.");
+  for (const std::string& text : {std::string("[1]\0", 4), std::string("[1,\0 2]", 7),
+                                  std::string("\"a\0b\"", 5), std::string("\0", 1)}) {
+    SCOPED_TRACE(text);
+    EXPECT_TRUE(json::parse(text).HasParseError());
+  }
+  JSON_dumper dumper;
+  dumper.append_json(two_roots);
+  EXPECT_EQ(dumper.str(), "null");
+
+  // Only a whole byte-order mark is skipped, and error offsets still count its bytes.
+  EXPECT_TRUE(json::parse("\xBF[1]").HasParseError());
+  const json::Document after_bom = json::parse("\xEF\xBB\xBF[1,]");
+  ASSERT_TRUE(after_bom.HasParseError());
+  EXPECT_EQ(after_bom.GetErrorOffset(), 6U);
+  EXPECT_EQ(json::parse("").GetParseError(), rapidjson::kParseErrorDocumentEmpty);
+}
+
 TEST(shcore_json, MemberHelpers) {
   const json::Document doc = json::parse_object_or_throw(
       R"({"name": "x", "empty": "", "n": 5, "neg": -1, "text5": "5", "f": 1.5})");
