@@ -1,4 +1,5 @@
-// Stepping over the characters of a multibyte text, shared by the generic operations.
+// Stepping over and matching the characters of a multibyte text, shared by the generic
+// multibyte and the byte-order operations.
 #ifndef CHARSET_MULTIBYTE_MB_CHAR_H_
 #define CHARSET_MULTIBYTE_MB_CHAR_H_
 

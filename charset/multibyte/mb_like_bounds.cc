@@ -26,8 +26,7 @@ const QN_UCA_DATA* contraction_data(const CHARSET_INFO* cs) {
 
 bool contraction_pair(const QN_UCA_DATA* uca, uint64_t first, uint64_t second) {
   if (!qn_uca_contraction_flag(uca, second, QN_CNT_LAST)) return false;
-  const uint16_t* weights = qn_uca_pair_contraction(uca->contractions, first, second);
-  return weights != nullptr;
+  return qn_uca_pair_contraction(uca->contractions, first, second) != nullptr;
 }
 
 // Fills [out, end) with copies of the record's largest character, then spaces where a whole
@@ -45,10 +44,11 @@ void fill_with_largest(const CHARSET_INFO* cs, char* out, char* end) {
     length = code <= 0xFFFF ? 2 : 4;
     for (int i = 0; i < length; ++i) bytes[i] = code >> (8 * (length - 1 - i)) & 0xFF;
   }
-  if (length <= 0) length = 0;  // cannot happen with sound records: spaces only
-  while (end - out >= length && length > 0) {
-    std::memcpy(out, bytes, static_cast<size_t>(length));
-    out += length;
+  if (length > 0) {  // else the record's largest code does not encode: spaces only
+    while (end - out >= length) {
+      std::memcpy(out, bytes, static_cast<size_t>(length));
+      out += length;
+    }
   }
   std::memset(out, ' ', static_cast<size_t>(end - out));
 }

@@ -1,9 +1,7 @@
 // The generic multibyte operations, on big5 records (whose recognisers are built) and on test
 // records whose converters are tables of the test.
-#include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +10,7 @@
 
 #include "catalogue/ascii_byte_tables.h"
 #include "multibyte/mb_ops.h"
+#include "number_slots/number_slots_ascii.h"
 #include "qn_charset_info.h"
 #include "tests/test_records.h"
 #include "uca/uca_data.h"
@@ -21,7 +20,6 @@ extern const uint8_t qn_ctype_latin1[257];
 namespace {
 
 using charset_test::builtin_record;
-using charset_test::fill_bytes;
 using charset_test::Record_copy;
 using namespace std::string_literals;
 
@@ -125,7 +123,7 @@ struct Table_record : Record_copy {
     charset_ops.is_mb_char = nullptr;
     charset_ops.decode_char = table_decode;
     charset_ops.encode_char = table_encode;
-    charset_ops.fill = fill_bytes;
+    charset_ops.fill = qn_fill_8bit;
     cs.max_char_bytes = 1;
   }
 };
@@ -370,22 +368,14 @@ TEST(charset_mb_generic, WildcardMatchingGivesUpBeyondTheDepthLimit) {
   EXPECT_EQ(like(test.cs, std::string(20, 'a') + "b", "%a%a%b"), 0);
 }
 
-// A big5 record whose compare slot is the byte compare of the _bin collations.
-int compare_bytes(const CHARSET_INFO*, const uint8_t* a, size_t alen, const uint8_t* b, size_t blen,
-                  bool b_is_prefix) {
-  const size_t n = std::min(alen, blen);
-  if (const int c = n != 0 ? std::memcmp(a, b, n) : 0; c != 0) return c;
-  return b_is_prefix && alen >= blen ? 0 : static_cast<int>(alen) - static_cast<int>(blen);
-}
-
 TEST(charset_mb_generic, FindSubstringCountsCharactersBeforeTheMatch) {
-  Record_copy test(builtin_record("big5_bin"));
-  test.collation_ops.compare = compare_bytes;
+  // big5_bin compares bytes, with b as a prefix.
+  const CHARSET_INFO& big5_bin = builtin_record("big5_bin");
   const std::string text =
       "a\xA4\x40"
       "b\xA4\x40";
-  auto find = [&test, &text](std::string_view needle, QN_SUBSTRING_MATCH* match) {
-    return qn_find_substring_mb(&test.cs, text.data(), text.size(), needle.data(), needle.size(),
+  auto find = [&big5_bin, &text](std::string_view needle, QN_SUBSTRING_MATCH* match) {
+    return qn_find_substring_mb(&big5_bin, text.data(), text.size(), needle.data(), needle.size(),
                                 match, 1);
   };
   QN_SUBSTRING_MATCH match{99, 99};
@@ -406,7 +396,7 @@ TEST(charset_mb_generic, FindSubstringCountsCharactersBeforeTheMatch) {
 // Sort keys of a big5 record with big5_chinese_ci's kind of map (folding a-z) and a fill slot.
 struct Sort_key_record : Record_copy {
   Sort_key_record() : Record_copy(builtin_record("big5_chinese_ci")) {
-    charset_ops.fill = fill_bytes;
+    charset_ops.fill = qn_fill_8bit;
     cs.collation_map = qn_to_upper_ascii;
   }
 };

@@ -2,7 +2,6 @@
 #ifndef CHARSET_TESTS_TEST_RECORDS_H_
 #define CHARSET_TESTS_TEST_RECORDS_H_
 
-#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -38,11 +37,6 @@ struct Record_copy {
   QN_CHARSET_OPS charset_ops;
   QN_COLLATION_OPS collation_ops;
 };
-
-// A fill slot for records whose own one is not there: length bytes of code.
-inline void fill_bytes(const CHARSET_INFO*, char* dst, size_t length, int code) {
-  std::memset(dst, code, length);
-}
 
 }  // namespace charset_test
 
