@@ -14,14 +14,13 @@ data folder at build time.
 
 import argparse
 import codecs
-import ctypes
-import ctypes.util
 import pathlib
 import sys
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 from codepage_files import format_codepage  # noqa: E402
 from generated_output import write_or_check  # noqa: E402
+from glibc_iconv import IconvCodec  # noqa: E402
 
 U_FFFD = 0xFFFD
 
@@ -76,39 +75,16 @@ def from_python(codec):
 
 
 def from_glibc(charset):
-    libc = ctypes.CDLL(ctypes.util.find_library("c"), use_errno=True)
-    libc.iconv_open.restype = ctypes.c_void_p
-    libc.iconv_open.argtypes = (ctypes.c_char_p, ctypes.c_char_p)
-    size_p = ctypes.POINTER(ctypes.c_size_t)
-    char_pp = ctypes.POINTER(ctypes.c_char_p)
-    libc.iconv.argtypes = (ctypes.c_void_p, char_pp, size_p, char_pp, size_p)
-    libc.iconv.restype = ctypes.c_size_t
-    libc.iconv_close.argtypes = (ctypes.c_void_p,)
-    handle = libc.iconv_open(b"UTF-32LE", charset.encode())
-    if handle is None or handle == ctypes.c_void_p(-1).value:
-        raise SourceError(f"glibc iconv does not know {charset}")
-    failed = ctypes.c_size_t(-1).value
     codes = []
-    try:
+    with IconvCodec(charset) as codec:
         for byte in range(256):
-            source = ctypes.create_string_buffer(bytes([byte]), 1)
-            target = ctypes.create_string_buffer(16)
-            in_p = ctypes.c_char_p(ctypes.addressof(source))
-            in_left = ctypes.c_size_t(1)
-            out_p = ctypes.c_char_p(ctypes.addressof(target))
-            out_left = ctypes.c_size_t(len(target))
-            libc.iconv(handle, None, None, None, None)
-            result = libc.iconv(handle, ctypes.byref(in_p), ctypes.byref(in_left),
-                                ctypes.byref(out_p), ctypes.byref(out_left))
-            written = len(target) - out_left.value
-            if result == failed or written == 0:
+            decoded = codec.decode(bytes([byte]))
+            if not decoded:
                 codes.append(0)
-            elif written == 4:
-                codes.append(int.from_bytes(target.raw[:4], "little"))
+            elif len(decoded) == 1:
+                codes.append(decoded[0])
             else:
                 raise SourceError(f"glibc:{charset} decodes byte {byte:02X} to several characters")
-    finally:
-        libc.iconv_close(handle)
     return codes
 
 
