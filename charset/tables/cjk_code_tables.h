@@ -29,7 +29,8 @@ struct QN_CJK_DECODE_TABLE {
 // U+pp00-U+ppFF (NULL where no code point of the page has a code); an entry is the code, 0
 // for none. Where several codes decode to one code point, it encodes to one of them, and
 // decoding that code gives the code point back. Code points below U+0080 are not in the
-// tables: they are their own single byte.
+// tables: they are their own single byte. Two multibyte codes decode to ASCII: sjis 815F and
+// ujis A1C0 are the backslash, which text escaped before conversion does not show.
 struct QN_CJK_CODE_TABLES {
   QN_CJK_DECODE_TABLE decode;     // two-byte codes
   QN_CJK_DECODE_TABLE decode_8f;  // EUC-JP: the two bytes after 8F; empty in the others
@@ -221,12 +222,13 @@ struct Gb18030Code {
 }
 
 // The case entry of a gb18030 character of length 1, 2 or 4 at p, or NULL when its page is
-// absent: one byte at page 0; a two-byte code whose lead is A0-DF at page lead, entry trail; a
-// four-byte code with linear index e at page (e + 0x80) >> 8 when e <= 0x9F7F, or at page E6
-// when e is 0x2E600-0x2E6FF (U+103B8-U+104B7), entry the low byte.
+// absent: one byte (below 0x80) at page 0; a two-byte code whose lead is A0-DF at page lead, entry
+// trail; a four-byte code with linear index e at page (e + 0x80) >> 8 when e <= 0x9F7F, or at page
+// E6 when e is 0x2E600-0x2E6FF (U+103B8-U+104B7), entry the low byte.
 [[nodiscard]] inline const QN_CASE_ENTRY* gb18030_case_entry(const uint8_t* p, unsigned length) {
   uint32_t key = 0;
   if (length == 1) {
+    if (p[0] >= 0x80) return nullptr;
     key = p[0];
   } else if (length == 2) {
     if (p[0] < 0xA0 || p[0] > 0xDF) return nullptr;

@@ -66,6 +66,12 @@ class CodeSpace:
             shift += 8
         return code
 
+    def __contains__(self, code):
+        if code >> (8 * self.length) != 0:
+            return False
+        return all(((code >> (8 * (self.length - 1 - i))) & 0xFF) in self._position[i]
+                   for i in range(self.length))
+
     def index(self, code):
         """The position of code, or None when it is no code of the space."""
         if code >> (8 * self.length) != 0:
@@ -131,9 +137,10 @@ class Mapping:
 
     def space_of(self, code):
         """The code space that holds code, or None."""
+        length = max(2, (code.bit_length() + 7) // 8)
         for space in self.spaces:
-            if space.index(code) is not None:
-                return space
+            if space.length == length:
+                return space if code in space else None
         return None
 
 
@@ -189,7 +196,7 @@ def format_mapping(mapping, header):
         out.append(f"encode {point:04X} {mapping.space_of(code).format(code)}")
     for space in mapping.spaces:
         entries = sorted((code, point) for code, point in mapping.map.items()
-                         if space.index(code) is not None)
+                         if mapping.space_of(code) is space)
         if entries:
             out.append("")
             out.extend(_map_lines(space, entries))

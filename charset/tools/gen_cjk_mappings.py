@@ -119,11 +119,17 @@ class Source:
         if self._iconv is not None:
             points = self._iconv.decode(data)
         else:
-            try:
-                points = [ord(c) for c in data.decode(self._codec)]
-            except UnicodeDecodeError:
+            # Undecodable bytes become lone surrogates, which is faster than catching errors.
+            points = [ord(c) for c in data.decode(self._codec, "surrogateescape")]
+            if any(0xDC80 <= point <= 0xDCFF for point in points):
                 points = None
         return points[0] if points and len(points) == 1 else None
+
+    def decode_all(self, data):
+        """The code points of data, which must decode without error."""
+        if self._iconv is not None:
+            raise SourceError(f"{self.text} decodes one character at a time")
+        return [ord(c) for c in data.decode(self._codec)]
 
     def encode(self, point):
         """The code of point as an int, or None."""
@@ -176,7 +182,7 @@ def check_nothing_outside(charset, source):
     for lead in range(0x80, 0x100):
         for trail in range(0x100):
             code = (lead << 8) | trail
-            if two.index(code) is not None or (charset.katakana == "8E" and lead == 0x8E):
+            if code in two or (charset.katakana == "8E" and lead == 0x8E):
                 continue
             if source.decode(bytes([lead, trail])) is not None:
                 raise SourceError(f"{charset.name}: {source.text} maps {code:04X}, outside the "
@@ -186,7 +192,7 @@ def check_nothing_outside(charset, source):
         for second in range(0x100):
             for third in range(0x100):
                 code = 0x8F0000 | (second << 8) | third
-                if three.index(code) is None and source.decode(code_bytes(code, 3)) is not None:
+                if code not in three and source.decode(code_bytes(code, 3)) is not None:
                     raise SourceError(f"{charset.name}: {source.text} maps {code:06X}, outside "
                                       "the charset's codes")
 
@@ -205,16 +211,20 @@ def gb18030_four_byte(index):
 
 
 def check_gb18030_supplementary(source):
-    for index in range(GB18030_SUPPLEMENTARY_FIRST, GB18030_SUPPLEMENTARY_LAST + 1):
-        want = 0x10000 + index - GB18030_SUPPLEMENTARY_FIRST
-        if source.decode(gb18030_four_byte(index)) != want:
-            raise SourceError(f"gb18030: {source.text} does not decode linear index {index} to "
-                              f"U+{want:X}")
+    indexes = range(GB18030_SUPPLEMENTARY_FIRST, GB18030_SUPPLEMENTARY_LAST + 1)
+    try:
+        points = source.decode_all(b"".join(gb18030_four_byte(index) for index in indexes))
+    except UnicodeDecodeError as error:
+        raise SourceError(f"gb18030: {source.text} does not decode every four-byte code from "
+                          f"U+10000: {error}") from None
+    if points != list(range(0x10000, 0x110000)):
+        raise SourceError(f"gb18030: {source.text} does not map the four-byte codes from "
+                          "90308130 to U+10000 onwards")
 
 
 def apply_deviations(charset, result, sources):
     for code, value, count in charset.deviations:
-        space = next(s for s in charset.spaces if s.index(code) is not None)
+        space = next(s for s in charset.spaces if code in s)
         start = space.index(code)
         for i in range(count + 1):
             at = space.code(start + i)
@@ -286,7 +296,7 @@ def mapping_file(charset, result, choices, base_map):
     mapping.notes = charset.notes
     mapping.encode = choices
     for code, value, count in charset.deviations:
-        space = next(s for s in charset.spaces if s.index(code) is not None)
+        space = next(s for s in charset.spaces if code in s)
         if isinstance(value, str):
             # A deviation taken from another source is listed code by code.
             start = space.index(code)
