@@ -34,7 +34,9 @@ struct Key {
 
 Key sort_key(const CHARSET_INFO& cs, const std::string& text, size_t weights) {
   const QN_COLLATION_OPS& ops = *cs.collation_ops;
-  std::vector<uint8_t> key(ops.sort_key_length(&cs, weights) + 1);
+  // sort_key_length takes the byte length of that many characters at their longest.
+  const size_t max_bytes = cs.max_char_bytes != 0 ? cs.max_char_bytes : 1;
+  std::vector<uint8_t> key(ops.sort_key_length(&cs, weights * max_bytes) + 1);
   const size_t length = ops.make_sort_key(
       &cs, key.data(), key.size(), static_cast<unsigned>(weights), bytes(text), text.size(), 0);
   const bool full = length >= key.size();

@@ -3,8 +3,9 @@
 //     test can make sure its pairs reached the case at all);
 //   - the sign of compare_pad is the sign of a bytewise comparison of the texts' sort keys,
 //     made for as many weights as the longer text has bytes, without the pad flag, into a
-//     buffer one byte longer than sort_key_length asks for; a key that fills the buffer may
-//     have been cut, and such pairs are not compared.
+//     buffer one byte longer than sort_key_length asks for that many characters (at
+//     max_char_bytes each); a key that fills the buffer may have been cut, and such pairs are
+//     not compared.
 // A pair that breaks a property is reported as a test failure naming the collation and both
 // texts in hex.
 #ifndef CHARSET_TESTS_COLLATION_PAIR_CHECK_H_

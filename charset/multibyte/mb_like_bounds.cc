@@ -1,0 +1,251 @@
+// The smallest and largest texts that a LIKE pattern's fixed prefix can match, for multibyte
+// and Unicode collations.
+//
+// A prefix never ends inside a multibyte character or inside a contraction of the record's
+// Unicode collation data: a character that may start a contraction is treated as the end of
+// the fixed prefix when its partner cannot be included.
+#include <cstring>
+
+#include "multibyte/mb_char.h"
+#include "multibyte/mb_ops.h"
+#include "records/charset_state.h"
+#include "uca/uca_data.h"
+
+namespace {
+
+using quarn::charset::mb_char_length;
+using quarn::charset::state_bits;
+
+// The record's Unicode collation data when it has contractions, else NULL.
+const QN_UCA_DATA* contraction_data(const CHARSET_INFO* cs) {
+  const QN_UCA_DATA* uca = cs->uca_data;
+  return uca != nullptr && uca->contraction_flags != nullptr && uca->contractions != nullptr
+             ? uca
+             : nullptr;
+}
+
+bool contraction_pair(const QN_UCA_DATA* uca, uint64_t first, uint64_t second) {
+  if (!qn_uca_contraction_flag(uca, second, QN_CNT_LAST)) return false;
+  return qn_uca_pair_contraction(uca->contractions, first, second) != nullptr;
+}
+
+// Fills [out, end) with copies of the record's largest character, then spaces where a whole
+// one no longer fits.
+void fill_with_largest(const CHARSET_INFO* cs, char* out, char* end) {
+  const uint64_t code = cs->max_sort_code;
+  uint8_t bytes[8];
+  int length = 0;
+  if ((state_bits(*cs) & CS_STATE_UNICODE) != 0) {
+    length = cs->charset_ops->encode_char(cs, code, bytes, bytes + sizeof bytes);
+  } else if (code <= 0xFF) {
+    std::memset(out, static_cast<int>(code), static_cast<size_t>(end - out));
+    return;
+  } else {
+    length = code <= 0xFFFF ? 2 : 4;
+    for (int i = 0; i < length; ++i) bytes[i] = code >> (8 * (length - 1 - i)) & 0xFF;
+  }
+  if (length > 0) {  // else the record's largest code does not encode: spaces only
+    while (end - out >= length) {
+      std::memcpy(out, bytes, static_cast<size_t>(length));
+      out += length;
+    }
+  }
+  std::memset(out, ' ', static_cast<size_t>(end - out));
+}
+
+struct Bounds {
+  char* min_begin;
+  char* min;
+  char* min_end;
+  char* max;
+  char* max_end;
+};
+
+// The bounds of a pattern whose fixed prefix ends in a wildcard.
+void fill_open_bounds(const CHARSET_INFO* cs, const Bounds& b, size_t result_length,
+                      size_t* min_length, size_t* max_length) {
+  const size_t rest = static_cast<size_t>(b.min_end - b.min);
+  if ((state_bits(*cs) & CS_STATE_BINARY) != 0 || cs->pad_mode == QN_NO_PAD) {
+    *min_length = static_cast<size_t>(b.min - b.min_begin);
+    std::memset(b.min, ' ', rest);
+  } else {
+    *min_length = result_length;
+    std::memset(b.min, static_cast<int>(cs->min_sort_code & 0xFF), rest);
+  }
+  *max_length = result_length;
+  fill_with_largest(cs, b.max, b.max_end);
+}
+
+}  // namespace
+
+bool qn_like_bounds_mb(const CHARSET_INFO* cs, const char* pattern, size_t length, char escape,
+                       char one, char many, size_t result_length, char* min, char* max,
+                       size_t* min_length, size_t* max_length) {
+  const char* p = pattern;
+  const char* const end = pattern + length;
+  Bounds b{min, min, min + result_length, max, max + result_length};
+  const QN_UCA_DATA* uca = contraction_data(cs);
+  auto copy_byte = [&b, &p] { *b.min++ = *b.max++ = *p++; };
+
+  for (size_t budget = result_length / cs->max_char_bytes; p != end && b.min != b.min_end && budget;
+       --budget) {
+    if (*p == escape && p + 1 != end) {
+      ++p;  // the next character is a literal
+    } else if (*p == one || *p == many) {
+      fill_open_bounds(cs, b, result_length, min_length, max_length);
+      return false;
+    }
+    if (const unsigned char_length = mb_char_length(cs, p, end); char_length > 1) {
+      if (static_cast<size_t>(b.min_end - b.min) < char_length) break;
+      for (unsigned i = 0; i < char_length; ++i) copy_byte();
+      continue;
+    }
+    if (uca != nullptr && p + 1 != end &&
+        qn_uca_contraction_flag(uca, static_cast<uint8_t>(p[0]), QN_CNT_FIRST)) {
+      if (p[1] == one || p[1] == many) {
+        fill_open_bounds(cs, b, result_length, min_length, max_length);
+        return false;
+      }
+      if (contraction_pair(uca, static_cast<uint8_t>(p[0]), static_cast<uint8_t>(p[1]))) {
+        if (budget == 1 || b.min_end - b.min < 2) {
+          fill_open_bounds(cs, b, result_length, min_length, max_length);
+          return false;
+        }
+        copy_byte();  // the contraction's first character; the loop copies its second
+        --budget;
+      }
+    }
+    copy_byte();
+  }
+  *min_length = *max_length = static_cast<size_t>(b.min - min);
+  std::memset(b.min, ' ', static_cast<size_t>(b.min_end - b.min));
+  std::memset(b.max, ' ', static_cast<size_t>(b.max_end - b.max));
+  return false;
+}
+
+namespace {
+
+// The output side of the code-point form: characters are encoded into both bounds.
+class Code_point_bounds {
+ public:
+  Code_point_bounds(const CHARSET_INFO* cs, char* min, char* max, size_t result_length)
+      : cs_(cs),
+        min_(reinterpret_cast<uint8_t*>(min)),
+        max_(reinterpret_cast<uint8_t*>(max)),
+        min_begin_(min_),
+        max_begin_(max_),
+        min_end_(min_ + result_length),
+        max_end_(max_ + result_length) {}
+
+  // False when either bound has no room left for it.
+  [[nodiscard]] bool put(uint64_t min_code, uint64_t max_code) {
+    return put_one(min_code, min_, min_end_) && put_one(max_code, max_, max_end_);
+  }
+
+  [[nodiscard]] size_t min_written() const { return static_cast<size_t>(min_ - min_begin_); }
+  [[nodiscard]] size_t max_written() const { return static_cast<size_t>(max_ - max_begin_); }
+
+  // Fills both bounds up: min_sort_code and max_sort_code over whole characters, 0x00 over the
+  // bytes that do not make a whole character.
+  void pad(size_t result_length) {
+    const size_t odd = result_length % (cs_->min_char_bytes != 0 ? cs_->min_char_bytes : 1);
+    fill(min_, min_end_ - odd, cs_->min_sort_code);
+    fill(max_, max_end_ - odd, cs_->max_sort_code);
+    std::memset(min_end_ - odd, 0, odd);
+    std::memset(max_end_ - odd, 0, odd);
+  }
+
+ private:
+  bool put_one(uint64_t code, uint8_t*& out, uint8_t* end) const {
+    const int written = cs_->charset_ops->encode_char(cs_, code, out, end);
+    if (written < 1) return false;
+    out += written;
+    return true;
+  }
+
+  void fill(uint8_t* from, uint8_t* to, uint64_t code) const {
+    if (from >= to) return;
+    cs_->charset_ops->fill(cs_, reinterpret_cast<char*>(from), static_cast<size_t>(to - from),
+                           static_cast<int>(code));
+  }
+
+  const CHARSET_INFO* cs_;
+  uint8_t* min_;
+  uint8_t* max_;
+  uint8_t* const min_begin_;
+  uint8_t* const max_begin_;
+  uint8_t* const min_end_;
+  uint8_t* const max_end_;
+};
+
+}  // namespace
+
+bool qn_like_bounds_generic(const CHARSET_INFO* cs, const char* pattern, size_t length, char escape,
+                            char one, char many, size_t result_length, char* min, char* max,
+                            size_t* min_length, size_t* max_length) {
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(pattern);
+  const uint8_t* const end = p + length;
+  const uint64_t escape_code = static_cast<uint8_t>(escape);
+  const uint64_t one_code = static_cast<uint8_t>(one);
+  const uint64_t many_code = static_cast<uint8_t>(many);
+  const QN_UCA_DATA* uca = contraction_data(cs);
+  const auto decode = cs->charset_ops->decode_char;
+  Code_point_bounds bounds(cs, min, max, result_length);
+
+  // Ends the fixed prefix at an open end: both bounds span the whole result length.
+  auto open_end = [&](size_t min_bytes) {
+    *min_length = min_bytes;
+    *max_length = result_length;
+    bounds.pad(result_length);
+    return false;
+  };
+
+  for (size_t budget = result_length / cs->max_char_bytes; budget != 0; --budget) {
+    uint64_t code = 0;
+    int used = decode(cs, &code, p, end);
+    if (used == QN_CS_ILLEGAL_SEQUENCE) return true;
+    if (used < 0) break;  // the pattern ends
+    p += used;
+
+    if (code == escape_code) {
+      // The next character is the literal; an escape at the end stands for itself.
+      uint64_t literal = 0;
+      used = decode(cs, &literal, p, end);
+      if (used == QN_CS_ILLEGAL_SEQUENCE) return true;
+      if (used > 0) {
+        p += used;
+        code = literal;
+      }
+      if (!bounds.put(code, code)) break;
+      continue;
+    }
+    if (code == one_code) {
+      if (!bounds.put(cs->min_sort_code, cs->max_sort_code)) break;
+      continue;
+    }
+    if (code == many_code) {
+      const bool binary = (quarn::charset::state_bits(*cs) & CS_STATE_BINARY) != 0;
+      return open_end(binary ? bounds.min_written() : result_length);
+    }
+    uint64_t next = 0;
+    if (uca != nullptr && qn_uca_contraction_flag(uca, code, QN_CNT_FIRST) &&
+        (used = decode(cs, &next, p, end)) > 0) {
+      if (next == one_code || next == many_code) return open_end(result_length);
+      const uint16_t* weights = qn_uca_contraction_flag(uca, next, QN_CNT_LAST)
+                                    ? qn_uca_pair_contraction(uca->contractions, code, next)
+                                    : nullptr;
+      if (weights != nullptr && weights[0] != 0) {
+        if (budget == 1) return open_end(result_length);  // the pair does not fit
+        p += used;
+        --budget;
+        if (!bounds.put(code, code)) break;
+        code = next;
+      }
+    }
+    if (!bounds.put(code, code)) break;
+  }
+  *min_length = bounds.min_written();
+  *max_length = bounds.max_written();
+  bounds.pad(result_length);
+  return false;
+}
