@@ -23,7 +23,8 @@ A file holds one charset. Its lines ("#" starts a comment):
                                    with a base, the base's character.
                            Map lines follow the order of the codes and do not overlap.
 
-A charset's map is its base's map (the base's own base first), then its own map lines.
+A charset's map is its base's map (the base's own base first), then its own map lines; its
+deviation and encode lines are its own.
 """
 
 import pathlib
@@ -302,8 +303,8 @@ def read_mapping(path):
 
 
 def full_map(name, directory, cache=None):
-    """A charset's whole map {code: code point}, bases included, from the files of directory;
-    checks that every deviation holds."""
+    """(whole map {code: code point} with the bases', Mapping of its own file) of a charset,
+    from the files of directory; checks that every deviation holds."""
     cache = {} if cache is None else cache
     if name in cache:
         return cache[name]

@@ -31,7 +31,9 @@ UNICODE_DATA = "unicode/UnicodeData-5.2.0.txt"
 CLDR_ZH = "cldr/coll/zh.txt"
 
 EUC_THREE_BYTE = 0x8F0000
+# The half-width katakana, single bytes A1-DF in the Shift-JIS charsets.
 KATAKANA = range(0xFF61, 0xFFA0)
+SINGLE_BYTE_KATAKANA = ("sjis", "cp932")
 
 # The case pages each charset is defined with (three-byte EUC-JP codes 8F S T at 0x100 + S).
 UJIS_CASE_PAGES = (0xA2, 0xA3, 0xA6, 0xA7, 0x1A6, 0x1A7, 0x1A9, 0x1AA, 0x1AB)
@@ -138,7 +140,8 @@ def decode_table(charset, space, rows, trail_last=None):
             values.append(charset.map.get(prefix | (lead << 8) | trail, 0))
     if max(values) > 0xFFFF:
         raise TableError(f"{charset.name}: a code decodes beyond U+FFFF")
-    init = f"{{0x{lead_first:02X}, 0x{lead_last:02X}, 0x{trail_first:02X}, 0x{trail_last:02X}, {rows}}}"
+    init = (f"{{0x{lead_first:02X}, 0x{lead_last:02X}, 0x{trail_first:02X}, "
+            f"0x{trail_last:02X}, {rows}}}")
     return init, array("uint16_t", rows, values)
 
 
@@ -154,7 +157,8 @@ def encode_pages(name, entries):
 
 
 def case_pages_text(symbol, pages, count):
-    """Text of a QN_CASE_PAGES with count page pointers; pages: {page: [(upper, lower, sort)]}."""
+    """(the pages' text for the anonymous namespace, the QN_CASE_PAGES definition) of a table
+    of count page pointers; pages: {page: [(upper, lower, sort)]}."""
     out = []
     for page in sorted(pages):
         lines = [f"const QN_CASE_ENTRY case_{page:03X}[256] = {{"]
@@ -165,8 +169,8 @@ def case_pages_text(symbol, pages, count):
         out.append("\n".join(lines))
     out.append(pointer_array("QN_CASE_ENTRY", "case_pages",
                              [f"case_{p:03X}" if p in pages else None for p in range(count)]))
-    out.append(f"extern const QN_CASE_PAGES {symbol} = {{0x{count * 256 - 1:X}, case_pages}};")
-    return "\n".join(out)
+    definition = f"extern const QN_CASE_PAGES {symbol} = {{0x{count * 256 - 1:X}, case_pages}};"
+    return "\n".join(out), definition
 
 
 def source_file(name, body):
@@ -229,11 +233,11 @@ def regular_tables(charset, characters, extra):
     if three is not None:
         init_8f, text = decode_table(charset, three, "decode_8f")
         statics.append(text)
-    two_byte = {p: c for p, c in charset.encode.items() if p >= 0x80 and c <= 0xFFFF}
-    if charset.name in ("sjis", "cp932"):
+    codes = {p: c for p, c in charset.encode.items() if p >= 0x80 and c <= 0xFFFF}
+    if charset.name in SINGLE_BYTE_KATAKANA:
         for point in KATAKANA:
-            two_byte[point] = 0xA1 + point - KATAKANA[0]
-    statics.append(encode_pages("encode_2", two_byte))
+            codes[point] = 0xA1 + point - KATAKANA[0]
+    statics.append(encode_pages("encode_2", codes))
     encode_8f = "nullptr"
     if three is not None:
         statics.append(encode_pages("encode_8f", {p: c & 0xFFFF for p, c in charset.encode.items()
@@ -242,10 +246,8 @@ def regular_tables(charset, characters, extra):
     externs.append(f"extern const QN_CJK_CODE_TABLES qn_cjk_tables_{charset.name} = {{\n"
                    f"    {init},\n    {init_8f},\n    encode_2, {encode_8f}}};")
     page_count = 512 if three is not None else 256
-    statics_case = case_pages_text(f"qn_case_pages_{charset.name}",
-                                   native_case_pages(charset, characters), page_count)
-    # The QN_CASE_PAGES object itself has external linkage: it goes after the namespace.
-    case_statics, case_extern = statics_case.rsplit("\n", 1)
+    case_statics, case_extern = case_pages_text(f"qn_case_pages_{charset.name}",
+                                                native_case_pages(charset, characters), page_count)
     statics.append(case_statics)
     externs.append(case_extern)
     externs.extend(extra)
@@ -375,9 +377,8 @@ def gb18030_tables(charset, characters, pinyin):
                 values[index] = rank
         externs.append(array("uint16_t", f"qn_gb18030_pinyin_{table}", values, "extern"))
 
-    case_text = case_pages_text("qn_case_pages_gb18030",
-                                gb18030_case_pages(charset, characters, four_byte), 256)
-    case_statics, case_extern = case_text.rsplit("\n", 1)
+    case_statics, case_extern = case_pages_text(
+        "qn_case_pages_gb18030", gb18030_case_pages(charset, characters, four_byte), 256)
     statics.append(case_statics)
     externs.append(case_extern)
     return "\n\n".join(statics), "\n\n".join(externs)
