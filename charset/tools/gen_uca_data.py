@@ -37,6 +37,7 @@ import sys
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 from generated_output import write_or_check  # noqa: E402
+from unicode_data import read_unicode_data  # noqa: E402
 
 MAX_WEIGHTS = 8
 DECOMPOSITION_CELLS = 6
@@ -171,32 +172,15 @@ def element_pages(keys, max_char):
     return pages
 
 
-def read_unicode_data(path):
-    """[(code, category, decomposition field, combining class)] in file order (ranges are
-    skipped: none of them has a decomposition or a combining class)."""
-    rows = []
-    with open(path, encoding="utf-8") as data:
-        for number, line in enumerate(data, 1):
-            fields = line.rstrip("\n").split(";")
-            if len(fields) < 15:
-                if line.strip():
-                    raise DataError(f"{path}:{number}: expected 15 fields")
-                continue
-            if fields[1].endswith(("First>", "Last>")):
-                continue
-            rows.append((int(fields[0], 16), fields[2], fields[5], int(fields[3])))
-    return rows
-
-
-def decompositions(rows):
+def decompositions(characters):
     """[(code, category index, type, [code points])] sorted by code point."""
     canonical = {}
     compatibility = {}
     category = {}
-    for code, cat, field, _ in rows:
-        if not field:
+    for code, character in characters.items():
+        if not character.decomposition:
             continue
-        parts = field.split()
+        parts = character.decomposition.split()
         if parts[0].startswith("<"):
             tag = parts[0][1:-1]
             if tag not in COMPATIBILITY_TAGS:
@@ -205,7 +189,7 @@ def decompositions(rows):
                                    [int(p, 16) for p in parts[1:]])
         else:
             canonical[code] = [int(p, 16) for p in parts]
-        category[code] = GENERAL_CATEGORIES.index(cat)
+        category[code] = GENERAL_CATEGORIES.index(character.category)
 
     def full(code):
         if code not in canonical:
@@ -295,9 +279,10 @@ def main():
                 outputs[f"uca_pages_{version}.cc"] = render_pages(
                     version, name, {p: cells for p, (_, cells) in pages.items()},
                     {p: length for p, (length, _) in pages.items()}, page_count)
-        rows = read_unicode_data(args.reference_dir / UNICODE_DATA)
-        classes = sorted((code, ccc) for code, _, _, ccc in rows if ccc)
-        outputs["unicode_decompositions.cc"] = render_decompositions(decompositions(rows),
+        characters = read_unicode_data(args.reference_dir / UNICODE_DATA)
+        classes = sorted((code, c.combining_class) for code, c in characters.items()
+                         if c.combining_class)
+        outputs["unicode_decompositions.cc"] = render_decompositions(decompositions(characters),
                                                                      classes)
     except (OSError, ValueError, DataError) as error:
         print(f"gen_uca_data: {error}", file=sys.stderr)
