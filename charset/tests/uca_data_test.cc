@@ -17,6 +17,7 @@
 #include "catalogue/builtin_collations.h"
 #include "catalogue/charset_ops_tables.h"
 #include "uca/uca_data.h"
+#include "uca/uca_implicit_weights.h"
 #include "uca/uca_params.h"
 #include "uca/unicode_decompositions.h"
 
@@ -236,35 +237,42 @@ std::map<uint64_t, std::vector<Element>> read_table_file(const std::string& name
 }
 
 std::vector<uint16_t> implicit_primaries(uint64_t c) {
-  const uint16_t base = c >= 0x3400 && c <= 0x4DB5   ? 0xFB80
-                        : c >= 0x4E00 && c <= 0x9FA5 ? 0xFB40
-                                                     : 0xFBC0;
-  return {static_cast<uint16_t>(base + (c >> 15)), static_cast<uint16_t>((c & 0x7FFF) | 0x8000)};
+  const QN_UCA_IMPLICIT implicit = qn_uca_implicit_weights(c);
+  return {implicit.first, implicit.second};
 }
 
 std::vector<Element> implicit_elements(uint64_t c) {
-  const auto in = [c](std::initializer_list<std::pair<uint64_t, uint64_t>> ranges) {
-    for (const auto& [low, high] : ranges) {
-      if (c >= low && c <= high) return true;
-    }
-    return false;
+  const QN_UCA_IMPLICIT implicit = qn_uca900_implicit_weights(c);
+  return {{implicit.first, 0x0020, 0x0002}, {implicit.second, 0, 0}};
+}
+
+TEST(uca_data, ImplicitWeightsByRange) {
+  const struct {
+    uint64_t code;
+    QN_UCA_IMPLICIT v400, v900;
+  } cases[] = {
+      {0x3400, {0xFB80, 0xB400}, {0xFB80, 0xB400}},  // CJK Extension A
+      {0x4DB5, {0xFB80, 0xCDB5}, {0xFB80, 0xCDB5}},
+      {0x4DB6, {0xFBC0, 0xCDB6}, {0xFBC0, 0xCDB6}},  // unassigned
+      {0x4E00, {0xFB40, 0xCE00}, {0xFB40, 0xCE00}},  // CJK unified ideographs
+      {0x9FA6, {0xFBC1, 0x9FA6}, {0xFB41, 0x9FA6}},  // a 9.0.0 ideograph only
+      {0x9FD6, {0xFBC1, 0x9FD6}, {0xFBC1, 0x9FD6}},
+      {0xFA0E, {0xFBC1, 0xFA0E}, {0xFB41, 0xFA0E}},
+      {0x17000, {0xFBC2, 0xF000}, {0xFB00, 0x8000}},  // Tangut
+      {0x18AFF, {0xFBC3, 0x8AFF}, {0xFB00, 0x9AFF}},
+      {0x20000, {0xFBC4, 0x8000}, {0xFB84, 0x8000}},  // CJK Extension B
+      {0x2CEA1, {0xFBC5, 0xCEA1}, {0xFB85, 0xCEA1}},  // end of Extension E
+      {0x2CEA2, {0xFBC5, 0xCEA2}, {0xFBC5, 0xCEA2}},
+      {0xE0000, {0xFBDC, 0x8000}, {0xFBDC, 0x8000}},
+      {0x10FFFF, {0xFBE1, 0xFFFF}, {0xFBE1, 0xFFFF}},
   };
-  uint16_t first, second = static_cast<uint16_t>((c & 0x7FFF) | 0x8000);
-  if (in({{0x17000, 0x18AFF}})) {
-    first = 0xFB00;
-    second = static_cast<uint16_t>((c - 0x17000) | 0x8000);
-  } else if (in({{0x3400, 0x4DB5},
-                 {0x20000, 0x2A6D6},
-                 {0x2A700, 0x2B734},
-                 {0x2B740, 0x2B81D},
-                 {0x2B820, 0x2CEA1}})) {
-    first = static_cast<uint16_t>(0xFB80 + (c >> 15));
-  } else if (in({{0x4E00, 0x9FD5}, {0xFA0E, 0xFA29}})) {
-    first = static_cast<uint16_t>(0xFB40 + (c >> 15));
-  } else {
-    first = static_cast<uint16_t>(0xFBC0 + (c >> 15));
+  for (const auto& test : cases) {
+    SCOPED_TRACE(testing::Message() << "U+" << std::hex << test.code);
+    const QN_UCA_IMPLICIT v400 = qn_uca_implicit_weights(test.code);
+    const QN_UCA_IMPLICIT v900 = qn_uca900_implicit_weights(test.code);
+    EXPECT_EQ((std::pair{v400.first, v400.second}), (std::pair{test.v400.first, test.v400.second}));
+    EXPECT_EQ((std::pair{v900.first, v900.second}), (std::pair{test.v900.first, test.v900.second}));
   }
-  return {{first, 0x0020, 0x0002}, {second, 0, 0}};
 }
 
 // Every line of the weight table files is in the pages as its version keeps it, and every
