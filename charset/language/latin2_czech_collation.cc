@@ -182,7 +182,7 @@ static_assert(*std::max_element(qn_collation_map_latin2_czech_cs,
 class Weight_sequence {
  public:
   Weight_sequence(const uint8_t* text, size_t length)
-      : start_(text), end_(text + length), p_(text), word_(text) {}
+      : start_(text), end_(text + length), p_(text), word_(text), spaces_end_(text) {}
 
   // The next weight: a pass weight, 2 for spaces, 1 at the end of passes 0 to 2, and 0 at
   // the end of pass 3 (from then on).
@@ -201,11 +201,16 @@ class Weight_sequence {
       if (weight == kIgnored) {
         ++p_;
       } else if (weight == kSpace) {
+        if (p_ < spaces_end_) {  // inside a run of pass 3 already known not to end the text
+          ++p_;
+          return kSpace;
+        }
         const uint8_t* after = p_;
         while (after != end_ && table[*after] == kSpace) ++after;
         if (after == end_) {
           p_ = end_;  // trailing spaces do not count
         } else if (pass_ == 3) {
+          spaces_end_ = after;
           ++p_;
           return kSpace;
         } else if (pass_ == 2) {
@@ -246,7 +251,8 @@ class Weight_sequence {
   const uint8_t* start_;
   const uint8_t* end_;
   const uint8_t* p_;
-  const uint8_t* word_;  // where pass 0 or 1 takes up the text again
+  const uint8_t* word_;        // where pass 0 or 1 takes up the text again
+  const uint8_t* spaces_end_;  // pass 3: the end of the run of spaces at p_
   int pass_ = 0;
   int produced_by_ = 0;
 };

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <utility>
+#include <functional>
 
 #include "binary/binary_ops.h"
 #include "catalogue/charset_ops_tables.h"
@@ -36,11 +36,33 @@ class Scratch {
   uint8_t* data_;
 };
 
-// The sortable form of text in place at dst.
-void sortable_copy(const CHARSET_INFO* cs, uint8_t* dst, const uint8_t* text, size_t length) {
-  if (length == 0) return;
-  std::memmove(dst, text, length);
-  qn_thai_sortable(cs, dst, length);
+// Writes the sortable form of text[0, length) to form, which must not overlap it. Each tone
+// mark leaves the walk and its weight joins the end, so the form is the walked bytes followed
+// by the tone weights in the order of their marks; it is built in one pass instead of moving
+// the rest of the text up at each mark.
+void write_sortable_form(const CHARSET_INFO* cs, const uint8_t* text, size_t length,
+                         uint8_t* form) {
+  const size_t marks = static_cast<size_t>(std::count_if(text, text + length, is_tone_mark));
+  uint8_t* walked = form;
+  uint8_t* tones = form + (length - marks);
+  uint8_t bias = 248;
+  for (size_t i = 0; i < length; ++i) {
+    const uint8_t byte = text[i];
+    if (byte < 0x80) {
+      bias = static_cast<uint8_t>(bias - 8);
+      *walked++ = cs->lower_map[byte];
+      continue;
+    }
+    if (is_consonant(byte)) bias = static_cast<uint8_t>(bias - 8);
+    if (is_leading_vowel(byte) && i + 1 < length && is_consonant(text[i + 1])) {
+      *walked++ = text[++i];
+      *walked++ = byte;
+    } else if (is_tone_mark(byte)) {
+      *tones++ = static_cast<uint8_t>(bias + kToneLevels[byte - 0xE7] - 8);
+    } else {
+      *walked++ = byte;
+    }
+  }
 }
 
 // Calls compare with the sortable forms of a and b.
@@ -50,36 +72,17 @@ int compare_forms(const CHARSET_INFO* cs, const uint8_t* a, size_t alen, const u
   Scratch scratch(alen + blen);
   uint8_t* const a_form = scratch.data();
   uint8_t* const b_form = a_form + alen;
-  sortable_copy(cs, a_form, a, alen);
-  sortable_copy(cs, b_form, b, blen);
+  write_sortable_form(cs, a, alen, a_form);
+  write_sortable_form(cs, b, blen, b_form);
   return compare(cs, a_form, alen, b_form, blen);
 }
 
 }  // namespace
 
 void qn_thai_sortable(const CHARSET_INFO* cs, uint8_t* text, size_t length) {
-  uint8_t bias = 248;
-  size_t end = length;  // from here on: the tone weights written so far
-  size_t i = 0;
-  while (i < end) {
-    const uint8_t byte = text[i];
-    if (byte < 0x80) {
-      bias = static_cast<uint8_t>(bias - 8);
-      text[i++] = cs->lower_map[byte];
-      continue;
-    }
-    if (is_consonant(byte)) bias = static_cast<uint8_t>(bias - 8);
-    if (is_leading_vowel(byte) && i + 1 < end && is_consonant(text[i + 1])) {
-      std::swap(text[i], text[i + 1]);
-      i += 2;
-    } else if (is_tone_mark(byte)) {
-      std::memmove(text + i, text + i + 1, length - i - 1);
-      text[length - 1] = static_cast<uint8_t>(bias + kToneLevels[byte - 0xE7] - 8);
-      --end;
-    } else {
-      ++i;
-    }
-  }
+  Scratch copy(length);
+  if (length != 0) std::memcpy(copy.data(), text, length);
+  write_sortable_form(cs, copy.data(), length, text);
 }
 
 int qn_compare_thai(const CHARSET_INFO* cs, const uint8_t* a, size_t alen, const uint8_t* b,
@@ -100,16 +103,22 @@ int qn_compare_pad_thai(const CHARSET_INFO* cs, const uint8_t* a, size_t alen, c
 size_t qn_make_sort_key_thai(const CHARSET_INFO* cs, uint8_t* dst, size_t dstlen, unsigned nchars,
                              const uint8_t* src, size_t srclen, unsigned flags) {
   const size_t copied = std::min(srclen, dstlen);
-  sortable_copy(cs, dst, src, copied);
+  const std::less<const uint8_t*> before;
+  if (before(dst, src + copied) && before(src, dst + copied)) {  // the key overlaps the text
+    if (dst != src) std::memmove(dst, src, copied);
+    qn_thai_sortable(cs, dst, copied);
+  } else {
+    write_sortable_form(cs, src, copied, dst);
+  }
   const size_t kept = std::min(static_cast<size_t>(nchars), copied);
   return qn_sort_key_pad(cs, dst, dst + kept, dst + dstlen, nchars - kept, flags);
 }
 
 void qn_hash_thai(const CHARSET_INFO* cs, const uint8_t* key, size_t length, uint64_t* nr1,
                   uint64_t* nr2) {
-  Scratch scratch(length);
-  sortable_copy(cs, scratch.data(), key, length);
-  qn_hash_8bit(cs, scratch.data(), length, nr1, nr2);
+  Scratch form(length);
+  write_sortable_form(cs, key, length, form.data());
+  qn_hash_8bit(cs, form.data(), length, nr1, nr2);
 }
 
 constinit const QN_COLLATION_OPS qn_collation_ops_tis620_thai_ci = {

@@ -3,8 +3,8 @@
 // of the text and ASCII letters are lower case; the forms are then compared as bytes, over
 // their whole length (NUL is a byte like any other).
 //
-// Compare, compare_pad and hash rewrite copies of their texts: on the stack while the copies
-// fit in 80 bytes, else in a block from str_malloc_hook (whose default ends the process when
+// Compare, compare_pad and hash write the forms of their texts into scratch memory: on the stack
+// while the forms fit in 80 bytes, else in a block from str_malloc_hook (whose default ends the process when
 // memory runs out), released through str_free_hook. Every function is stateless and may run on
 // any number of threads.
 #ifndef CHARSET_LANGUAGE_THAI_COLLATION_H_
@@ -22,7 +22,8 @@
 // out, the rest of the text moving up a byte, and the last byte becomes the bias plus the mark's
 // level less 8 (levels 10, 11, 12, 13, 14 and 9 for 0xE7 to 0xEC), so that tone marks weigh after
 // every letter and a mark nearer the start weighs more. The walk ends before the weights it has
-// written at the end.
+// written at the end. A text longer than 80 bytes is copied into a block from str_malloc_hook
+// first.
 void qn_thai_sortable(const CHARSET_INFO* cs, uint8_t* text, size_t length);
 
 // The sortable forms as bytes, then the longer form is greater; with b_is_prefix, a is cut to

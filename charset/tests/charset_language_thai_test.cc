@@ -1,12 +1,15 @@
 // tis620_thai_ci: the sortable form, the order it gives, and where its scratch memory comes from.
+#include <cctype>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "conv/string_hooks.h"
 #include "language/thai_collation.h"
+#include "tests/collation_pair_check.h"
 #include "tests/language_collations.h"
 
 namespace {
@@ -43,6 +46,45 @@ TEST_F(charset_language, ThaiSortableForm) {
   };
   for (const auto& row : rows) {
     EXPECT_EQ(sortable(cs, row.text), row.form) << row.text;
+  }
+}
+
+// The rewriting walk itself: each tone mark is taken out, the rest of the text moving up, and its
+// weight is written over the last byte; the walk ends before the weights.
+std::string walked_form(std::string text) {
+  static constexpr int kLevels[] = {10, 11, 12, 13, 14, 9};
+  auto is_consonant = [](unsigned char c) { return c >= 0xA1 && c <= 0xCE; };
+  unsigned char bias = 248;
+  size_t end = text.size();
+  for (size_t i = 0; i < end;) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      bias -= 8;
+      text[i] = static_cast<char>(std::tolower(c));
+      ++i;
+      continue;
+    }
+    if (is_consonant(c)) bias -= 8;
+    if (c >= 0xE0 && c <= 0xE4 && i + 1 < end && is_consonant(text[i + 1])) {
+      std::swap(text[i], text[i + 1]);
+      i += 2;
+    } else if (c >= 0xE7 && c <= 0xEC) {
+      text.erase(i, 1);
+      text.push_back(static_cast<char>(bias + kLevels[c - 0xE7] - 8));
+      --end;
+    } else {
+      ++i;
+    }
+  }
+  return text;
+}
+
+TEST_F(charset_language, ThaiSortableFormIsTheWalkOfTheText) {
+  const CHARSET_INFO& cs = record("tis620_thai_ci");
+  const std::vector<std::string> alphabet = {"\xA1", "\xCE", "\xE0", "\xE4", "\xE7", "\xE8",
+                                             "\xEC", "\xD1", "a",    "Z",    " "};
+  for (const auto& pair : charset_test::random_pairs(alphabet, 500, 120, 18)) {
+    ASSERT_EQ(sortable(cs, pair.a), walked_form(pair.a));
   }
 }
 
@@ -84,7 +126,14 @@ TEST_F(charset_language, ThaiSortKeys) {
   EXPECT_EQ(sort_key(cs, "a", 4, 1, qn_sort_key_pad_flag), "a   ");
   EXPECT_EQ(cs.collation_ops->sort_key_length(&cs, 3), 12u);
 
-  std::string text = "\xA1\xE8";  // the key may be the text itself
+  // The key may be the text itself.
+  const std::string long_text = std::string(90, 'X') + "\xE0\xA1\xE8";
+  std::string in_place = long_text;
+  auto* key = reinterpret_cast<uint8_t*>(in_place.data());
+  EXPECT_EQ(cs.collation_ops->make_sort_key(&cs, key, 93, 93, key, 93, 0), 93u);
+  EXPECT_EQ(in_place, sort_key(cs, long_text, 93, 93));
+
+  std::string text = "\xA1\xE8";
   auto* bytes = reinterpret_cast<uint8_t*>(text.data());
   EXPECT_EQ(cs.collation_ops->make_sort_key(&cs, bytes, 2, 2, bytes, 2, 0), 2u);
   EXPECT_EQ(text, "\xA1\xF3");
