@@ -44,10 +44,12 @@ constexpr uint8_t kIgnored = 0;
 constexpr uint8_t kEndOfPass = 1;
 constexpr uint8_t kSpace = 2;
 constexpr uint8_t kContraction = 255;
-// The weights of the first letter, of the bytes that only pass 3 weighs, and of the C1
-// control bytes that share one pass-3 weight.
+// The weight of the first letter, and of the first byte that only pass 3 weighs.
 constexpr uint8_t kFirstWeight = 3;
 constexpr uint8_t kFirstPunctuation = 148;
+// A pass leaves 252 weights free (0 ignores, 1 ends a pass, 2 is the space, 255 begins a
+// contraction), and the letters, their contractions, the digits and the other bytes would
+// need 258 in pass 3: these seven C1 control bytes share one.
 constexpr uint8_t kSharedFirst = 0x80;
 constexpr uint8_t kSharedLast = 0x86;
 
