@@ -110,6 +110,14 @@ void array_buffer_of_callback(const v8::FunctionCallbackInfo<v8::Value>& info) {
     return;
   }
   const HostBuffer host = host_buffer(info[0].As<v8::Object>());
+  if (host.read_only) {
+    // A view over read-only bytes would let the script write them: give it a copy.
+    const size_t size = host.bytes->ByteLength();
+    v8::Local<v8::ArrayBuffer> copy = v8::ArrayBuffer::New(isolate, size);
+    if (size > 0) std::memcpy(copy->Data(), host.bytes->Data(), size);
+    info.GetReturnValue().Set(copy);
+    return;
+  }
   info.GetReturnValue().Set(v8::ArrayBuffer::New(isolate, host.bytes->GetBackingStore()));
 }
 

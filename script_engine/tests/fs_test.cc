@@ -263,6 +263,7 @@ struct BufferChecks {
   poly_status seven_more = poly_ok;
   std::string written;
   poly_status write_into_read_only = poly_ok;
+  int32_t first_byte_after_script_write = 0;
   int64_t position = 0;
 };
 
@@ -287,6 +288,17 @@ poly_value checking_write(poly_thread thread, poly_callback_info info) {
   checks.written = bytes;
   checks.write_into_read_only =
       poly_write_to_byte_buffer(thread, checks.context, call.arguments[0], "x", 1);
+  // A script's ArrayBuffer over the read-only bytes is a copy: writing it leaves them alone.
+  poly_value global = nullptr;
+  EXPECT_EQ(poly_context_get_bindings(thread, checks.context, "js", &global), poly_ok);
+  EXPECT_EQ(poly_value_put_member(thread, global, "readOnlyBytes", call.arguments[0]), poly_ok);
+  poly_value first_byte = nullptr;
+  EXPECT_EQ(eval(thread, checks.context,
+                 "new Uint8Array(new ArrayBuffer(readOnlyBytes))[0] = 120;"
+                 "new Uint8Array(new ArrayBuffer(readOnlyBytes))[0]",
+                 &first_byte),
+            poly_ok);
+  checks.first_byte_after_script_write = int32(thread, first_byte);
   return int_value(thread, checks.context, static_cast<int64_t>(checks.written.size()));
 }
 
@@ -324,6 +336,7 @@ TEST_F(poly_fs, ChannelBuffersAndPositions) {
   EXPECT_EQ(output_.text(), "3\n");
   EXPECT_EQ(checks.written, "abc");
   EXPECT_EQ(checks.write_into_read_only, poly_generic_failure);
+  EXPECT_EQ(checks.first_byte_after_script_write, 'a');
 
   // Positions travel as 32-bit numbers.
   output_.clear();
