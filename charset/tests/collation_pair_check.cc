@@ -32,14 +32,18 @@ struct Key {
   bool maybe_cut;
 };
 
-Key sort_key(const CHARSET_INFO& cs, const std::string& text, size_t weights) {
+Key sort_key(const CHARSET_INFO& cs, const std::string& text, size_t weights, Sort_keys form) {
   const QN_COLLATION_OPS& ops = *cs.collation_ops;
   // sort_key_length takes the byte length of that many characters at their longest.
   const size_t max_bytes = cs.max_char_bytes != 0 ? cs.max_char_bytes : 1;
   std::vector<uint8_t> key(ops.sort_key_length(&cs, weights * max_bytes) + 1);
-  const size_t length = ops.make_sort_key(
-      &cs, key.data(), key.size(), static_cast<unsigned>(weights), bytes(text), text.size(), 0);
+  const auto make = [&](unsigned flags) {
+    return ops.make_sort_key(&cs, key.data(), key.size(), static_cast<unsigned>(weights),
+                             bytes(text), text.size(), flags);
+  };
+  size_t length = make(0);
   const bool full = length >= key.size();
+  if (form == Sort_keys::padded) length = make(qn_sort_key_pad_flag);
   key.resize(std::min(length, key.size()));
   return {std::move(key), full};
 }
@@ -53,7 +57,8 @@ int compare_keys(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
 
 }  // namespace
 
-Pair_counts check_collation_pairs(const CHARSET_INFO& cs, std::span<const Text_pair> pairs) {
+Pair_counts check_collation_pairs(const CHARSET_INFO& cs, std::span<const Text_pair> pairs,
+                                  Sort_keys keys) {
   const QN_COLLATION_OPS& ops = *cs.collation_ops;
   Pair_counts counts;
   for (const Text_pair& pair : pairs) {
@@ -70,8 +75,8 @@ Pair_counts check_collation_pairs(const CHARSET_INFO& cs, std::span<const Text_p
       }
     }
     const size_t weights = std::max(pair.a.size(), pair.b.size());
-    const Key a = sort_key(cs, pair.a, weights);
-    const Key b = sort_key(cs, pair.b, weights);
+    const Key a = sort_key(cs, pair.a, weights, keys);
+    const Key b = sort_key(cs, pair.b, weights, keys);
     if (a.maybe_cut || b.maybe_cut) continue;
     ++counts.keys_compared;
     if (compare_keys(a.bytes, b.bytes) != order) {

@@ -31,7 +31,10 @@ struct Pair_counts {
   size_t keys_compared = 0;  // pairs whose sort keys were compared
 };
 
-Pair_counts check_collation_pairs(const CHARSET_INFO& cs, std::span<const Text_pair> pairs);
+enum class Sort_keys { unpadded, padded };
+
+Pair_counts check_collation_pairs(const CHARSET_INFO& cs, std::span<const Text_pair> pairs,
+                                  Sort_keys keys = Sort_keys::unpadded);
 
 // count pairs of texts of 0 to max_symbols symbols each, drawn from the alphabet (a symbol
 // may be several bytes), the same for the same seed.

@@ -16,11 +16,12 @@ CT_PUNCT, CT_CONTROL, CT_BLANK, CT_HEX = 0x10, 0x20, 0x40, 0x80
 
 
 class Character:
-    __slots__ = ("category", "decomposition", "upper", "lower")
+    __slots__ = ("category", "decomposition", "upper", "lower", "combining_class")
 
-    def __init__(self, category, decomposition, upper, lower):
+    def __init__(self, category, decomposition, upper, lower, combining_class=0):
         self.category, self.decomposition = category, decomposition
         self.upper, self.lower = upper, lower
+        self.combining_class = combining_class
 
 
 def read_unicode_data(path):
@@ -32,7 +33,7 @@ def read_unicode_data(path):
             continue
         code = int(fields[0], 16)
         entry = Character(fields[2], fields[5], int(fields[12], 16) if fields[12] else None,
-                          int(fields[13], 16) if fields[13] else None)
+                          int(fields[13], 16) if fields[13] else None, int(fields[3]))
         if fields[1].endswith(", First>"):
             first = code
             continue
