@@ -491,7 +491,7 @@ std::uint64_t checked_uint(const rapidjson::Value* member, const char* name) {
 // nested input cannot exhaust the stack. Full precision reads back every double that the
 // writer writes; the default precision misreads about one in ten.
 constexpr unsigned k_parse_flags = rapidjson::kParseDefaultFlags | rapidjson::kParseIterativeFlag |
-                                  rapidjson::kParseFullPrecisionFlag;
+                                   rapidjson::kParseFullPrecisionFlag;
 
 void parse_into(Document& document, std::string_view text) {
   Text_stream input(text);

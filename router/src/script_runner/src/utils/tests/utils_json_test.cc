@@ -212,8 +212,12 @@ TEST(shcore_json, NumbersBeyondTheDoubleRangeAreRefused) {
     const char* text;
     std::size_t offset;
   };
-  const Case cases[] = {{"2e308", 0}, {"-2e308", 0}, {"1e400", 0}, {"[1, 2e308]", 4},
-                        {"{\"a\": [true, -2e308]}", 13}, {"\xEF\xBB\xBF[2e308]", 4}};
+  const Case cases[] = {{"2e308", 0},
+                        {"-2e308", 0},
+                        {"1e400", 0},
+                        {"[1, 2e308]", 4},
+                        {"{\"a\": [true, -2e308]}", 13},
+                        {"\xEF\xBB\xBF[2e308]", 4}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     const json::Document document = json::parse(c.text);
