@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "router/harness/resolver.h"
+#include "router/src/resolver_memo/src/tests/allocation_failure.h"
 #include "router/src/resolver_memo/src/resolver_memo_clock.h"
 
 namespace resolver_memo_test {
@@ -47,6 +48,11 @@ class FakeLookupBackend {
     std::lock_guard lock(mutex_);
     throwing_ = name;
   }
+  // The first allocation after the answer for `name` fails, on the resolving thread.
+  void fail_allocation_after(const std::string& name) {
+    std::lock_guard lock(mutex_);
+    allocation_failing_ = name;
+  }
 
   // Lookups wait inside the backend until release().
   void block() {
@@ -76,9 +82,14 @@ class FakeLookupBackend {
     changed_.wait(lock, [this] { return !blocked_; });
     if (name == throwing_) throw std::runtime_error("backend exploded");
     const auto it = answers_.find(name);
-    if (it != answers_.end()) return it->second;
-    return stdx::unexpected(quarn_harness::resolver::make_error_code(
+    ResolveResult result = stdx::unexpected(quarn_harness::resolver::make_error_code(
         quarn_harness::resolver::ErrcResolveResult::host_not_found));
+    if (it != answers_.end()) result = it->second;
+    if (!allocation_failing_.empty() && name == allocation_failing_) {
+      allocation_failing_.clear();
+      fail_next_allocation_on_this_thread();
+    }
+    return result;
   }
 
   quarn_harness::resolver::LookupBackend previous_;
@@ -86,6 +97,7 @@ class FakeLookupBackend {
   std::condition_variable changed_;
   std::map<std::string, ResolveResult> answers_;
   std::string throwing_;
+  std::string allocation_failing_;
   bool blocked_ = false;
   int calls_ = 0;
 };

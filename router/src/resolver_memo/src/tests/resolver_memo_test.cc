@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <future>
+#include <new>
 #include <thread>
 
 #include "router/harness/lru_cache.h"
@@ -149,6 +151,34 @@ TEST(resolver_memo, OtherFailuresReleaseAllWaitersAsHostNotFound) {
     EXPECT_EQ(stats->get_cache_size(), 0u);
     EXPECT_EQ(stats->get_temporary_size(), 0u);
   }
+}
+
+TEST(resolver_memo, FailedBookkeepingStillFinishesTheEntry) {
+  FakeLookupBackend backend;
+  backend.answer("oom", {ip("192.0.2.11")});
+  backend.fail_allocation_after("oom");
+  backend.block();
+  ResolverMemo memo(config_of());
+  const auto stats = memo.get_statistics();
+
+  std::jthread resolving(
+      [&] { EXPECT_THROW(memo.resolve_host("oom", CachePolicy::kCached), std::bad_alloc); });
+  ASSERT_TRUE(backend.wait_for_calls(1));
+  auto waiting = std::async(std::launch::async,
+                            [&] { return memo.resolve_host("oom", CachePolicy::kCached); });
+  ASSERT_TRUE(wait_for_consumers(*stats, "oom", 2));
+  backend.release();
+
+  ASSERT_EQ(waiting.wait_for(1s), std::future_status::ready);
+  EXPECT_TRUE(is_host_not_found(waiting.get()));
+  resolving.join();
+  EXPECT_EQ(stats->get_temporary_size(), 0u);
+  EXPECT_EQ(stats->get_cache_size(), 0u);
+
+  const auto again = memo.resolve_host("oom", CachePolicy::kCached);
+  EXPECT_EQ(backend.calls(), 2);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->addresses, std::vector{ip("192.0.2.11")});
 }
 
 TEST(resolver_memo, RecordTtlZeroIsNeverAHit) {
