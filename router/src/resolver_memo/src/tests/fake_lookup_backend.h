@@ -7,14 +7,15 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "router/harness/resolver.h"
-#include "router/src/resolver_memo/src/tests/allocation_failure.h"
 #include "router/src/resolver_memo/src/resolver_memo_clock.h"
 
 namespace resolver_memo_test {
@@ -48,10 +49,11 @@ class FakeLookupBackend {
     std::lock_guard lock(mutex_);
     throwing_ = name;
   }
-  // The first allocation after the answer for `name` fails, on the resolving thread.
-  void fail_allocation_after(const std::string& name) {
+  // Runs `action` once, on the resolving thread, when the answer for `name` is ready.
+  void after_answer(const std::string& name, std::function<void()> action) {
     std::lock_guard lock(mutex_);
-    allocation_failing_ = name;
+    after_answer_name_ = name;
+    after_answer_ = std::move(action);
   }
 
   // Lookups wait inside the backend until release().
@@ -85,10 +87,7 @@ class FakeLookupBackend {
     ResolveResult result = stdx::unexpected(quarn_harness::resolver::make_error_code(
         quarn_harness::resolver::ErrcResolveResult::host_not_found));
     if (it != answers_.end()) result = it->second;
-    if (!allocation_failing_.empty() && name == allocation_failing_) {
-      allocation_failing_.clear();
-      fail_next_allocation_on_this_thread();
-    }
+    if (after_answer_ && name == after_answer_name_) std::exchange(after_answer_, nullptr)();
     return result;
   }
 
@@ -97,7 +96,8 @@ class FakeLookupBackend {
   std::condition_variable changed_;
   std::map<std::string, ResolveResult> answers_;
   std::string throwing_;
-  std::string allocation_failing_;
+  std::string after_answer_name_;
+  std::function<void()> after_answer_;
   bool blocked_ = false;
   int calls_ = 0;
 };

@@ -9,6 +9,7 @@
 
 #include "router/harness/lru_cache.h"
 #include "router/src/resolver_memo/src/resolver_memo_component.h"
+#include "router/src/resolver_memo/src/tests/allocation_failure.h"
 #include "router/src/resolver_memo/src/tests/fake_lookup_backend.h"
 
 namespace resolver_memo_test {
@@ -156,7 +157,8 @@ TEST(resolver_memo, OtherFailuresReleaseAllWaitersAsHostNotFound) {
 TEST(resolver_memo, FailedBookkeepingStillFinishesTheEntry) {
   FakeLookupBackend backend;
   backend.answer("oom", {ip("192.0.2.11")});
-  backend.fail_allocation_after("oom");
+  // The first allocation after the backend's answer fails.
+  backend.after_answer("oom", fail_next_allocation_on_this_thread);
   backend.block();
   ResolverMemo memo(config_of());
   const auto stats = memo.get_statistics();
