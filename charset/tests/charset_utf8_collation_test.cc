@@ -11,17 +11,18 @@
 #include "records/wildcard_depth.h"
 #include "tables/unicode_case_pages.h"
 #include "tests/collation_pair_check.h"
+#include "tests/test_records.h"
 #include "tests/utf8_test_texts.h"
 #include "unicode/case_lookup.h"
 
 namespace {
 
 using charset_test::builtin_record;
-using charset_test::compare;
-using charset_test::compare_pad;
-using charset_test::key;
-using charset_test::sign_of;
-using charset_test::wildcmp;
+using charset_test::unicode::compare;
+using charset_test::unicode::compare_pad;
+using charset_test::unicode::key;
+using charset_test::unicode::sign_of;
+using charset_test::unicode::wildcmp;
 using namespace std::string_literals;
 
 std::vector<unsigned> present_pages(const QN_CASE_PAGES& pages) {
@@ -175,7 +176,7 @@ TEST(charset_utf8, CompareTables) {
 
 std::pair<uint64_t, uint64_t> hash(const CHARSET_INFO& cs, const std::string& text) {
   uint64_t nr1 = 1, nr2 = 4;
-  cs.collation_ops->hash(&cs, charset_test::bytes_of(text), text.size(), &nr1, &nr2);
+  cs.collation_ops->hash(&cs, charset_test::unicode::bytes_of(text), text.size(), &nr1, &nr2);
   return {nr1, nr2};
 }
 

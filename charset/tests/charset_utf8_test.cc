@@ -10,15 +10,16 @@
 #include "qn_charsets.h"
 #include "tables/unicode_case_pages.h"
 #include "tests/glibc_decoder.h"
+#include "tests/test_records.h"
 #include "tests/utf8_test_texts.h"
 
 namespace {
 
 using charset_test::builtin_record;
-using charset_test::decode;
-using charset_test::Decoded;
-using charset_test::encode;
-using charset_test::Encoded;
+using charset_test::unicode::decode;
+using charset_test::unicode::Decoded;
+using charset_test::unicode::encode;
+using charset_test::unicode::Encoded;
 using namespace std::string_literals;
 
 const CHARSET_INFO& mb3() { return qn_charset_utf8mb3_general_ci; }

@@ -1,4 +1,5 @@
-// Short calls of the utf8mb3 and utf8mb4 records' slots over texts held in strings.
+// Short calls of the Unicode records' slots over texts held in strings (in a namespace of their
+// own: other test headers have helpers of the same names that answer otherwise).
 #ifndef CHARSET_TESTS_UTF8_TEST_TEXTS_H_
 #define CHARSET_TESTS_UTF8_TEST_TEXTS_H_
 
@@ -7,9 +8,8 @@
 #include <string_view>
 
 #include "qn_charset_info.h"
-#include "tests/test_records.h"
 
-namespace charset_test {
+namespace charset_test::unicode {
 
 inline const uint8_t* bytes_of(std::string_view text) {
   return reinterpret_cast<const uint8_t*>(text.data());
@@ -66,6 +66,6 @@ inline int wildcmp(const CHARSET_INFO& cs, std::string_view text, std::string_vi
                                    pattern.data() + pattern.size(), '\\', '_', '%');
 }
 
-}  // namespace charset_test
+}  // namespace charset_test::unicode
 
 #endif  // CHARSET_TESTS_UTF8_TEST_TEXTS_H_
