@@ -71,7 +71,7 @@ int qn_wildcmp_8bit(const CHARSET_INFO* cs, const char* text, const char* text_e
 
 // The smallest and largest texts of result_length bytes that the pattern's fixed prefix can
 // match: a one wildcard gives the min_sort_code and max_sort_code bytes, a many wildcard fills
-// the rest so (the minimum length being the prefix's for a CS_STATE_BINARY record, else the
+// the rest so (the minimum length being the prefix's for a NO PAD record, else the
 // whole length); a pattern that ends first is padded with spaces and both lengths are its
 // bytes. Always false (the bounds describe the pattern).
 bool qn_like_bounds_simple(const CHARSET_INFO* cs, const char* pattern, size_t length, char escape,

@@ -1,5 +1,4 @@
 // LIKE matching and LIKE bounds of the simple collations.
-#include "records/charset_state.h"
 #include "records/wildcard_matcher.h"
 #include "single_byte/collation_8bit.h"
 
@@ -59,10 +58,10 @@ bool qn_like_bounds_simple_until(const CHARSET_INFO* cs, const char* pattern, si
     }
   }
   if (p != pattern_end && min != min_end && characters > 0) {
-    // A many wildcard, or a byte that ends the prefix as one does.
-    *min_length = (quarn::charset::state_bits(*cs) & CS_STATE_BINARY) != 0
-                      ? static_cast<size_t>(min - min_start)
-                      : result_length;
+    // A many wildcard, or a byte that ends the prefix as one does. Under PAD SPACE (binary
+    // collations too) a text with a byte below the space after the prefix sorts below the bare
+    // prefix: only NO PAD keeps the minimum to the prefix.
+    *min_length = cs->pad_mode == QN_NO_PAD ? static_cast<size_t>(min - min_start) : result_length;
     *max_length = result_length;
     while (min != min_end) {
       *min++ = smallest;

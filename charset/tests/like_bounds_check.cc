@@ -30,6 +30,10 @@ bool holds_wildcards(const std::string& text, size_t length) {
 size_t check_like_bounds(const CHARSET_INFO& cs, const std::string& text) {
   const char* const begin = text.data();
   const char* const end = begin + text.size();
+  int error = 0;
+  if (cs.charset_ops->well_formed_length(&cs, begin, end, text.size(), &error) != text.size()) {
+    return 0;
+  }
   const size_t characters = cs.charset_ops->char_count(&cs, begin, end);
   const size_t result_length = characters * (cs.max_char_bytes == 0 ? 1 : cs.max_char_bytes);
   std::vector<char> min(result_length + 1);
