@@ -26,6 +26,16 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
+// The bounds on answer times catch delays of tens of milliseconds a request; under a
+// sanitizer every request costs several times what it costs in a plain build.
+#if defined(__SANITIZE_THREAD__)
+constexpr int kSlowdown = 10;
+#elif defined(__SANITIZE_ADDRESS__)
+constexpr int kSlowdown = 3;
+#else
+constexpr int kSlowdown = 1;
+#endif
+
 // quarn_router serving the probe plugin's resources on a free port.
 class Router {
  public:
@@ -97,7 +107,7 @@ TEST(rest_api_robustness, TricklingClientsDoNotDelayOthers) {
     const auto took = Clock::now() - start;
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->status, 200);
-    EXPECT_LT(took, 100ms) << "request " << answered;
+    EXPECT_LT(took, 100ms * kSlowdown) << "request " << answered;
     ++answered;
     std::unique_lock lock(mutex);
     paced.wait_for(lock, 250ms, [] { return false; });
@@ -256,7 +266,7 @@ TEST(rest_api_robustness, KeepAliveRequestsLeaveAtOnce) {
     ASSERT_TRUE(reply);
     ASSERT_EQ(reply->status, 200);
   }
-  EXPECT_LT(Clock::now() - start, 100ms);
+  EXPECT_LT(Clock::now() - start, 100ms * kSlowdown);
 }
 
 TEST(rest_api_robustness, BusyWorkersAnswer503AtOnce) {
@@ -285,7 +295,7 @@ TEST(rest_api_robustness, BusyWorkersAnswer503AtOnce) {
     if (outcome.status == 200) ++ok;
     if (outcome.status == 503) {
       ++busy;
-      EXPECT_LT(outcome.took, 500ms);
+      EXPECT_LT(outcome.took, 500ms * kSlowdown);
     }
   }
   EXPECT_EQ(ok, 4);
