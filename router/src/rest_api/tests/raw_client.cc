@@ -65,17 +65,18 @@ bool RawClient::send(std::string_view bytes) {
   return true;
 }
 
-bool RawClient::read_some(std::chrono::steady_clock::time_point deadline) {
+RawClient::Read RawClient::read_some(std::chrono::steady_clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
       deadline - std::chrono::steady_clock::now());
-  if (left.count() <= 0) return false;
   pollfd ready{fd_, POLLIN, 0};
-  if (poll(&ready, 1, static_cast<int>(left.count())) <= 0) return false;
+  if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0) {
+    return Read::kTimedOut;
+  }
   char chunk[16384];
   const ssize_t got = recv(fd_, chunk, sizeof chunk, 0);
-  if (got <= 0) return false;
+  if (got <= 0) return Read::kClosed;
   buffer_.append(chunk, static_cast<size_t>(got));
-  return true;
+  return Read::kData;
 }
 
 std::optional<RawReply> RawClient::read_reply(std::chrono::milliseconds limit,
@@ -83,7 +84,7 @@ std::optional<RawReply> RawClient::read_reply(std::chrono::milliseconds limit,
   const auto deadline = std::chrono::steady_clock::now() + limit;
   size_t head_end;
   while ((head_end = buffer_.find("\r\n\r\n")) == std::string::npos) {
-    if (!read_some(deadline)) return std::nullopt;
+    if (read_some(deadline) != Read::kData) return std::nullopt;
   }
   RawReply reply;
   reply.head = buffer_.substr(0, head_end + 2);
@@ -94,7 +95,7 @@ std::optional<RawReply> RawClient::read_reply(std::chrono::milliseconds limit,
           ? 0
           : std::strtoul(field(reply.head, "Content-Length").value_or("0").c_str(), nullptr, 10);
   while (buffer_.size() < head_end + 4 + length) {
-    if (!read_some(deadline)) return std::nullopt;
+    if (read_some(deadline) != Read::kData) return std::nullopt;
   }
   reply.body = buffer_.substr(head_end + 4, length);
   buffer_.erase(0, head_end + 4 + length);
@@ -104,14 +105,15 @@ std::optional<RawReply> RawClient::read_reply(std::chrono::milliseconds limit,
 bool RawClient::wait_for_close(std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return false;
-    pollfd ready{fd_, POLLIN, 0};
-    if (poll(&ready, 1, static_cast<int>(left.count())) <= 0) return false;
-    char chunk[16384];
-    const ssize_t got = recv(fd_, chunk, sizeof chunk, 0);
-    if (got <= 0) return true;
+    buffer_.clear();
+    switch (read_some(deadline)) {
+      case Read::kData:
+        break;
+      case Read::kClosed:
+        return true;
+      case Read::kTimedOut:
+        return false;
+    }
   }
 }
 

@@ -37,8 +37,9 @@ class RawClient {
   bool wait_for_close(std::chrono::milliseconds limit);
 
  private:
-  // Reads what is there into buffer_: false on close, error or timeout.
-  bool read_some(std::chrono::steady_clock::time_point deadline);
+  enum class Read { kData, kClosed, kTimedOut };
+  // Reads what is there into buffer_.
+  Read read_some(std::chrono::steady_clock::time_point deadline);
 
   int fd_ = -1;
   std::string buffer_;

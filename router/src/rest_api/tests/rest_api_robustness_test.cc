@@ -82,6 +82,33 @@ bool has_field(const RawReply& reply, const std::string& line) {
   return reply.head.find("\r\n" + line + "\r\n") != std::string::npos;
 }
 
+// A request sent on a connection of its own and the one answer it must get.
+struct AnswerCase {
+  std::string request;
+  int status;
+  std::string body;
+  bool closes;  // the connection ends after the answer, nothing more answered on it
+};
+
+void expect_answer(const Router& router, const AnswerCase& c) {
+  SCOPED_TRACE(c.request);
+  RawClient client(router.port());
+  ASSERT_TRUE(client.send(c.request));
+  const auto reply = client.read_reply(5s, c.request.starts_with("HEAD"));
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->status, c.status);
+  EXPECT_EQ(reply->body, c.body);
+  EXPECT_TRUE(has_field(*reply, "Content-Type: application/json")) << reply->head;
+  if (c.status == 405) {
+    EXPECT_TRUE(has_field(*reply, "Allow: GET, HEAD")) << reply->head;
+  }
+  EXPECT_EQ(has_field(*reply, "Connection: close"), c.closes) << reply->head;
+  if (c.closes) {
+    EXPECT_FALSE(client.read_reply(2s));
+    EXPECT_TRUE(client.wait_for_close(100ms));
+  }
+}
+
 TEST(rest_api_robustness, TricklingClientsDoNotDelayOthers) {
   Router router;
   ASSERT_TRUE(router.ready()) << router.process().output();
@@ -205,12 +232,7 @@ TEST(rest_api_robustness, BodiesAreFramedWhateverTheMethod) {
   const std::string hidden = get_request("/api/v1/echo/hidden");
   const std::string length = "Content-Length: " + std::to_string(hidden.size()) + "\r\n\r\n";
   const std::string chunked = "Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n";
-  const struct {
-    std::string request;
-    int status;
-    std::string body;
-    bool closes;
-  } cases[] = {
+  const AnswerCase cases[] = {
       // A body where none belongs is refused, and what it holds is never read as a request.
       {"GET /api/v1/echo/a HTTP/1.1\r\nHost: h\r\n" + length + hidden, 400,
        R"({"message":"Bad Request"})", true},
@@ -227,20 +249,7 @@ TEST(rest_api_robustness, BodiesAreFramedWhateverTheMethod) {
       {"GET /api/v1/echo/a HTTP/1.1\r\nHost: h\r\nContent-Length: 0\r\n\r\n", 200,
        R"({"echo":"a"})", false},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.request);
-    RawClient client(router.port());
-    ASSERT_TRUE(client.send(c.request));
-    const auto reply = client.read_reply(5s, c.request.starts_with("HEAD"));
-    ASSERT_TRUE(reply);
-    EXPECT_EQ(reply->status, c.status);
-    EXPECT_EQ(reply->body, c.body);
-    EXPECT_EQ(has_field(*reply, "Connection: close"), c.closes) << reply->head;
-    if (c.closes) {
-      EXPECT_FALSE(client.read_reply(2s));
-      EXPECT_TRUE(client.wait_for_close(100ms));
-    }
-  }
+  for (const auto& c : cases) expect_answer(router, c);
 
   // A chunked body past the limit cannot be answered in its middle: the connection ends.
   RawClient client(router.port());
@@ -307,12 +316,7 @@ TEST(rest_api_robustness, UnknownMethodsAndMalformedLinesGetJsonAnswers) {
   ASSERT_TRUE(router.ready()) << router.process().output();
   const std::string tail = " HTTP/1.1\r\nHost: h\r\n\r\n";
   using namespace std::string_literals;
-  const struct {
-    std::string request;
-    int status;
-    std::string body;
-    bool closes;
-  } cases[] = {
+  const AnswerCase cases[] = {
       {"TRACE /api/v1/echo/x" + tail, 405, R"({"message":"Method Not Allowed"})", false},
       {"CONNECT /api/v1/echo/x" + tail, 405, R"({"message":"Method Not Allowed"})", false},
       {"TRACE /api/v1/nowhere" + tail, 404, R"({"message":"Not Found"})", false},
@@ -325,20 +329,7 @@ TEST(rest_api_robustness, UnknownMethodsAndMalformedLinesGetJsonAnswers) {
       // An encoded NUL is decoded into the path, never cut it short.
       {"GET /api/v1/echo/a%00b" + tail, 200, R"({"echo":"a\u0000b"})", false},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.request);
-    RawClient client(router.port());
-    ASSERT_TRUE(client.send(c.request));
-    const auto reply = client.read_reply();
-    ASSERT_TRUE(reply);
-    EXPECT_EQ(reply->status, c.status);
-    EXPECT_EQ(reply->body, c.body);
-    EXPECT_TRUE(has_field(*reply, "Content-Type: application/json")) << reply->head;
-    if (c.status == 405) {
-      EXPECT_TRUE(has_field(*reply, "Allow: GET, HEAD")) << reply->head;
-    }
-    EXPECT_EQ(has_field(*reply, "Connection: close"), c.closes) << reply->head;
-  }
+  for (const auto& c : cases) expect_answer(router, c);
 }
 
 }  // namespace
