@@ -79,6 +79,9 @@ void MhdRequest::run() noexcept {
     quarn_harness::logging::log_error(kLogDomain, "request for %s got no reply", path_.c_str());
     answer_from_worker(500, "Internal Server Error");
   }
+}
+
+void MhdRequest::finish() noexcept {
   stage.store(Stage::kAnswered, std::memory_order_release);
   MHD_resume_connection(connection_);
 }

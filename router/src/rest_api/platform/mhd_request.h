@@ -54,8 +54,9 @@ class MhdRequest final : public HttpRequest, public WorkerJob {
   // I/O thread: queues the answer; `close` ends the connection after it.
   MHD_Result queue_answer(bool close);
 
-  void run() noexcept override;   // the handler, then resumes the connection
-  void drop() noexcept override;  // 503, then resumes the connection
+  void run() noexcept override;     // the handler
+  void finish() noexcept override;  // resumes the connection with the handler's answer
+  void drop() noexcept override;    // resumes the connection with 503
 
   MHD_Connection* connection() const { return connection_; }
   ConnectionState* connection_state() const { return connection_state_; }

@@ -54,17 +54,23 @@ void WorkerPool::stop() {
 
 void WorkerPool::work() {
   pthread_setname_np(pthread_self(), "http_worker");
-  std::unique_lock lock(mutex_);
-  for (;;) {
-    queued_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-    if (queue_.empty()) return;
-    WorkerJob* job = queue_.front();
-    queue_.pop_front();
-    lock.unlock();
+  while (WorkerJob* job = next_job()) {
     job->run();
-    lock.lock();
-    --reserved_;
+    {
+      std::lock_guard lock(mutex_);
+      --reserved_;
+    }
+    job->finish();
   }
+}
+
+WorkerJob* WorkerPool::next_job() {
+  std::unique_lock lock(mutex_);
+  queued_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+  if (queue_.empty()) return nullptr;
+  WorkerJob* job = queue_.front();
+  queue_.pop_front();
+  return job;
 }
 
 }  // namespace rest_api::platform

@@ -22,8 +22,10 @@ namespace rest_api::platform {
 class WorkerJob {
  public:
   virtual ~WorkerJob();
-  // On a worker thread. Must not throw.
+  // On a worker thread, then finish once the job's place is free again (so that what
+  // finish sets going can already find it free). Must not throw.
   virtual void run() noexcept = 0;
+  virtual void finish() noexcept = 0;
   // Instead of run, when the pool stops before the job started. Must not throw.
   virtual void drop() noexcept = 0;
 };
@@ -49,6 +51,8 @@ class WorkerPool {
 
  private:
   void work();
+  // The next job to run, or null once the pool stops.
+  WorkerJob* next_job();
 
   const size_t capacity_;
   std::mutex mutex_;
