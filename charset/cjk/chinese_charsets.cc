@@ -13,8 +13,8 @@ constexpr int kGbShortOfRoom = QN_CS_TOO_SMALL(2);
 
 const Double_byte_codec kBig5{qn_cjk_tables_big5, &qn_is_mb_char_big5, &qn_mbcharlen_big5, false,
                               kBig5ShortOfRoom};
-const Double_byte_codec kGb2312{qn_cjk_tables_gb2312, &qn_is_mb_char_gb2312,
-                                &qn_mbcharlen_gb2312, false, kGbShortOfRoom};
+const Double_byte_codec kGb2312{qn_cjk_tables_gb2312, &qn_is_mb_char_gb2312, &qn_mbcharlen_gb2312,
+                                false, kGbShortOfRoom};
 const Double_byte_codec kGbk{qn_cjk_tables_gbk, &qn_is_mb_char_gbk, &qn_mbcharlen_gbk, false,
                              kGbShortOfRoom};
 
@@ -22,8 +22,8 @@ const Double_byte_codec kGbk{qn_cjk_tables_gbk, &qn_is_mb_char_gbk, &qn_mbcharle
 
 size_t qn_well_formed_length_big5(const CHARSET_INFO* cs, const char* begin, const char* end,
                                   size_t n, int* error) {
-  return quarn::charset::well_formed_by_byte_rules(cs, &qn_is_mb_char_big5, nullptr, begin, end,
-                                                   n, error);
+  return quarn::charset::well_formed_by_byte_rules(cs, &qn_is_mb_char_big5, nullptr, begin, end, n,
+                                                   error);
 }
 
 size_t qn_well_formed_length_gb2312(const CHARSET_INFO* cs, const char* begin, const char* end,
@@ -34,8 +34,8 @@ size_t qn_well_formed_length_gb2312(const CHARSET_INFO* cs, const char* begin, c
 
 size_t qn_well_formed_length_gbk(const CHARSET_INFO* cs, const char* begin, const char* end,
                                  size_t n, int* error) {
-  return quarn::charset::well_formed_by_byte_rules(cs, &qn_is_mb_char_gbk, nullptr, begin, end,
-                                                   n, error);
+  return quarn::charset::well_formed_by_byte_rules(cs, &qn_is_mb_char_gbk, nullptr, begin, end, n,
+                                                   error);
 }
 
 int qn_decode_char_big5(const CHARSET_INFO* cs, uint64_t* code, const uint8_t* p,

@@ -22,7 +22,9 @@ uint16_t big5_key(uint8_t lead, uint8_t trail) {
   return quarn::charset::big5_stroke_group(static_cast<uint16_t>(big5_code(lead, trail)));
 }
 
-uint16_t gbk_key(uint8_t lead, uint8_t trail) { return static_cast<uint16_t>(gbk_weight(lead, trail)); }
+uint16_t gbk_key(uint8_t lead, uint8_t trail) {
+  return static_cast<uint16_t>(gbk_weight(lead, trail));
+}
 
 // A pair writes the two bytes of its key (the low one when room remains), a single byte its
 // collation_map weight; then the weights still owed are padded.
@@ -60,9 +62,8 @@ int qn_compare_pad_big5(const CHARSET_INFO* cs, const uint8_t* a, size_t alen, c
   return quarn::charset::compare_pad_pairs(cs, &qn_is_mb_char_big5, &big5_code, a, alen, b, blen);
 }
 
-size_t qn_make_sort_key_big5(const CHARSET_INFO* cs, uint8_t* dst, size_t dstlen,
-                             unsigned nweights, const uint8_t* src, size_t srclen,
-                             unsigned flags) {
+size_t qn_make_sort_key_big5(const CHARSET_INFO* cs, uint8_t* dst, size_t dstlen, unsigned nweights,
+                             const uint8_t* src, size_t srclen, unsigned flags) {
   return pair_sort_key(cs, &qn_is_mb_char_big5, &big5_key, dst, dstlen, nweights, src, srclen,
                        flags);
 }
@@ -78,10 +79,9 @@ int qn_compare_pad_gbk(const CHARSET_INFO* cs, const uint8_t* a, size_t alen, co
   return quarn::charset::compare_pad_pairs(cs, &qn_is_mb_char_gbk, &gbk_weight, a, alen, b, blen);
 }
 
-size_t qn_make_sort_key_gbk(const CHARSET_INFO* cs, uint8_t* dst, size_t dstlen,
-                            unsigned nweights, const uint8_t* src, size_t srclen, unsigned flags) {
-  return pair_sort_key(cs, &qn_is_mb_char_gbk, &gbk_key, dst, dstlen, nweights, src, srclen,
-                       flags);
+size_t qn_make_sort_key_gbk(const CHARSET_INFO* cs, uint8_t* dst, size_t dstlen, unsigned nweights,
+                            const uint8_t* src, size_t srclen, unsigned flags) {
+  return pair_sort_key(cs, &qn_is_mb_char_gbk, &gbk_key, dst, dstlen, nweights, src, srclen, flags);
 }
 
 namespace {

@@ -42,16 +42,15 @@ int qn_compare_big5(const CHARSET_INFO* cs, const uint8_t* a, size_t alen, const
                     size_t blen, bool b_is_prefix);
 int qn_compare_pad_big5(const CHARSET_INFO* cs, const uint8_t* a, size_t alen, const uint8_t* b,
                         size_t blen);
-size_t qn_make_sort_key_big5(const CHARSET_INFO* cs, uint8_t* dst, size_t dstlen,
-                             unsigned nweights, const uint8_t* src, size_t srclen,
-                             unsigned flags);
+size_t qn_make_sort_key_big5(const CHARSET_INFO* cs, uint8_t* dst, size_t dstlen, unsigned nweights,
+                             const uint8_t* src, size_t srclen, unsigned flags);
 
 // gbk_chinese_ci: pairs weigh 0x8100 + their rank in qn_gbk_order.
 int qn_compare_gbk(const CHARSET_INFO* cs, const uint8_t* a, size_t alen, const uint8_t* b,
                    size_t blen, bool b_is_prefix);
 int qn_compare_pad_gbk(const CHARSET_INFO* cs, const uint8_t* a, size_t alen, const uint8_t* b,
                        size_t blen);
-size_t qn_make_sort_key_gbk(const CHARSET_INFO* cs, uint8_t* dst, size_t dstlen,
-                            unsigned nweights, const uint8_t* src, size_t srclen, unsigned flags);
+size_t qn_make_sort_key_gbk(const CHARSET_INFO* cs, uint8_t* dst, size_t dstlen, unsigned nweights,
+                            const uint8_t* src, size_t srclen, unsigned flags);
 
 #endif  // CHARSET_CJK_CHINESE_OPS_H_

@@ -27,6 +27,13 @@ using Mbcharlen_fn = unsigned (*)(const CHARSET_INFO*, unsigned);
   return reinterpret_cast<const char*>(p);
 }
 
+// The length bytes at p read as one big-endian number: a character's code.
+[[nodiscard]] inline uint32_t code_of(const uint8_t* p, unsigned length) {
+  uint32_t code = 0;
+  for (unsigned i = 0; i < length; ++i) code = code << 8 | p[i];
+  return code;
+}
+
 // A charset of single bytes below 0x80 and pairs of a lead and a trail byte, the pairs looked
 // up in one decode table.
 struct Double_byte_codec {

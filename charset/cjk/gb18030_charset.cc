@@ -25,14 +25,9 @@ Gb18030Code code_of_bytes(uint32_t bytes) {
 // Writes a code high byte first; false when dst has no room for it.
 bool put_code(Gb18030Code code, uint8_t*& out, const uint8_t* out_end) {
   if (static_cast<size_t>(out_end - out) < code.length) return false;
-  for (unsigned i = code.length; i != 0; --i) *out++ = static_cast<uint8_t>(code.bytes >> (8 * (i - 1)));
+  for (unsigned i = code.length; i != 0; --i)
+    *out++ = static_cast<uint8_t>(code.bytes >> (8 * (i - 1)));
   return true;
-}
-
-uint32_t bytes_of(const uint8_t* p, unsigned length) {
-  uint32_t bytes = 0;
-  for (unsigned i = 0; i < length; ++i) bytes = bytes << 8 | p[i];
-  return bytes;
 }
 
 enum class Case { upper, lower };
@@ -53,7 +48,8 @@ size_t case_by_native_code(const CHARSET_INFO* cs, const char* src, size_t srcle
     }
     const uint32_t mapped = qn_gb18030_case_code(cs, p, length, to == Case::upper);
     // The source may be the destination: read the character before writing over it.
-    const Gb18030Code code = mapped != 0 ? code_of_bytes(mapped) : Gb18030Code{length, bytes_of(p, length)};
+    const Gb18030Code code = mapped != 0 ? code_of_bytes(mapped)
+                                         : Gb18030Code{length, quarn::charset::code_of(p, length)};
     if (!put_code(code, out, out_end)) break;
     p += length;
   }
@@ -72,7 +68,7 @@ size_t case_by_code_point(const CHARSET_INFO* cs, const char* src, size_t srclen
     const int used = qn_decode_char_gb18030(cs, &code_point, p, end);
     if (used == QN_CS_UNMAPPED(4)) {
       // A code without a character has no case: it stays as it is.
-      Gb18030Code code{4, bytes_of(p, 4)};
+      Gb18030Code code{4, quarn::charset::code_of(p, 4)};
       if (!put_code(code, out, out_end)) break;
       p += 4;
       continue;
@@ -96,8 +92,8 @@ size_t case_by_code_point(const CHARSET_INFO* cs, const char* src, size_t srclen
 
 size_t qn_well_formed_length_gb18030(const CHARSET_INFO* cs, const char* begin, const char* end,
                                      size_t n, int* error) {
-  return quarn::charset::well_formed_by_byte_rules(cs, &qn_is_mb_char_gb18030, nullptr, begin,
-                                                   end, n, error);
+  return quarn::charset::well_formed_by_byte_rules(cs, &qn_is_mb_char_gb18030, nullptr, begin, end,
+                                                   n, error);
 }
 
 int qn_decode_char_gb18030(const CHARSET_INFO*, uint64_t* code, const uint8_t* p,
@@ -131,7 +127,8 @@ int qn_encode_char_gb18030(const CHARSET_INFO*, uint64_t code_point, uint8_t* p,
   if (p >= end) return QN_CS_NO_BYTES_LEFT;
   const Gb18030Code code = quarn::charset::gb18030_encode(code_point);
   if (code.length == 0) return QN_CS_ILLEGAL_SEQUENCE;
-  if (end - p < static_cast<ptrdiff_t>(code.length)) return QN_CS_TOO_SMALL(static_cast<int>(code.length));
+  if (end - p < static_cast<ptrdiff_t>(code.length))
+    return QN_CS_TOO_SMALL(static_cast<int>(code.length));
   put_code(code, p, end);
   return static_cast<int>(code.length);
 }

@@ -20,12 +20,6 @@ constexpr uint32_t kLargestWeight = 0xFFFFFFFF;
 constexpr uint32_t kChineseWeight = 0xFFA00000;
 constexpr uint32_t kFourByteWeight = 0xFF000000;
 
-uint32_t bytes_of(const uint8_t* p, unsigned length) {
-  uint32_t bytes = 0;
-  for (unsigned i = 0; i < length; ++i) bytes = bytes << 8 | p[i];
-  return bytes;
-}
-
 unsigned multibyte_length(const CHARSET_INFO* cs, const uint8_t* p, const uint8_t* end) {
   return qn_is_mb_char_gb18030(cs, as_chars(p), as_chars(end));
 }
@@ -105,7 +99,7 @@ bool is_well_formed(const CHARSET_INFO* cs, const char* p, const char* end) {
 }  // namespace
 
 uint32_t qn_gb18030_weight(const CHARSET_INFO* cs, const uint8_t* p, unsigned length) {
-  const uint32_t code = bytes_of(p, length);
+  const uint32_t code = quarn::charset::code_of(p, length);
   if (code == kLargestCode) return kLargestWeight;
   if (const unsigned rank = quarn::charset::gb18030_pinyin_rank(code, length); rank != 0) {
     return kChineseWeight + rank;
@@ -125,8 +119,8 @@ int qn_compare_gb18030(const CHARSET_INFO* cs, const uint8_t* a, size_t alen, co
   return compare_texts(cs, a, alen, b, blen, b_is_prefix);
 }
 
-int qn_compare_pad_gb18030(const CHARSET_INFO* cs, const uint8_t* a, size_t alen,
-                           const uint8_t* b, size_t blen) {
+int qn_compare_pad_gb18030(const CHARSET_INFO* cs, const uint8_t* a, size_t alen, const uint8_t* b,
+                           size_t blen) {
   const Walk w = walk(cs, a, a + alen, b, b + blen);
   if (w.order != 0) return w.order;
   if (w.a < a + alen) return quarn::charset::tail_against_spaces(w.a, a + alen, true);

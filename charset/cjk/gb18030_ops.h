@@ -58,8 +58,8 @@ uint32_t qn_gb18030_weight(const CHARSET_INFO* cs, const uint8_t* p, unsigned le
 // which compare by weight.
 int qn_compare_gb18030(const CHARSET_INFO* cs, const uint8_t* a, size_t alen, const uint8_t* b,
                        size_t blen, bool b_is_prefix);
-int qn_compare_pad_gb18030(const CHARSET_INFO* cs, const uint8_t* a, size_t alen,
-                           const uint8_t* b, size_t blen);
+int qn_compare_pad_gb18030(const CHARSET_INFO* cs, const uint8_t* a, size_t alen, const uint8_t* b,
+                           size_t blen);
 // 0 for texts equal without case, else the order of compare (the length difference at the
 // end).
 int qn_compare_nocase_cstr_gb18030(const CHARSET_INFO* cs, const char* a, const char* b);
@@ -75,7 +75,6 @@ void qn_hash_gb18030(const CHARSET_INFO* cs, const uint8_t* key, size_t length, 
 // pattern's characters as its gb18030 code; a text or pattern with an invalid multibyte
 // sequence does not match (1).
 int qn_wildcmp_gb18030(const CHARSET_INFO* cs, const char* text, const char* text_end,
-                       const char* pattern, const char* pattern_end, int escape, int one,
-                       int many);
+                       const char* pattern, const char* pattern_end, int escape, int one, int many);
 
 #endif  // CHARSET_CJK_GB18030_OPS_H_

@@ -117,7 +117,7 @@ TEST(charset_chinese, WellFormedLengthAndCounting) {
   } rows[] = {
       {"big5_chinese_ci", "a\xA4\x40z", 9, 4, 0},
       {"big5_chinese_ci", "a\xA4\x40z", 2, 3, 0},
-      {"big5_chinese_ci", "a\xA4", 9, 1, 1},  // a lead byte at the end
+      {"big5_chinese_ci", "a\xA4", 9, 1, 1},     // a lead byte at the end
       {"big5_chinese_ci", "\xC8\x7E", 9, 2, 0},  // well formed, though without a character
       {"gb2312_chinese_ci", "\xB0\xA1\xB0\x41", 9, 2, 1},
       {"gbk_chinese_ci", "ab\xFF\x40", 9, 2, 1},
@@ -126,7 +126,8 @@ TEST(charset_chinese, WellFormedLengthAndCounting) {
       {"gbk_chinese_ci", "", 9, 0, 0},
   };
   for (const auto& row : rows) {
-    const charset_test::Well_formed got = well_formed(builtin_record(row.collation), row.text, row.n);
+    const charset_test::Well_formed got =
+        well_formed(builtin_record(row.collation), row.text, row.n);
     EXPECT_EQ(got.length, row.length) << row.collation << testing::PrintToString(row.text);
     EXPECT_EQ(got.error, row.error) << row.collation << testing::PrintToString(row.text);
   }
@@ -146,16 +147,11 @@ TEST(charset_chinese, ConversionKeepsTheByteAfterAStrayLead) {
     std::string converted;
     unsigned errors;
   } rows[] = {
-      {"big5_chinese_ci", "\xA4'x", "?'x", 1},
-      {"big5_chinese_ci", "\xA4\"x", "?\"x", 1},
-      {"big5_chinese_ci", "\xA4\\x", "\xA4\\x", 0},
-      {"gb2312_chinese_ci", "\xB0'x", "?'x", 1},
-      {"gb2312_chinese_ci", "\xB0\"x", "?\"x", 1},
-      {"gb2312_chinese_ci", "\xB0\\x", "?\\x", 1},
-      {"gbk_chinese_ci", "\x81'x", "?'x", 1},
-      {"gbk_chinese_ci", "\x81\"x", "?\"x", 1},
-      {"gbk_chinese_ci", "\xFF\\x", "?\\x", 1},
-      {"gbk_chinese_ci", "\x81\\x", "\x81\\x", 0},
+      {"big5_chinese_ci", "\xA4'x", "?'x", 1},      {"big5_chinese_ci", "\xA4\"x", "?\"x", 1},
+      {"big5_chinese_ci", "\xA4\\x", "\xA4\\x", 0}, {"gb2312_chinese_ci", "\xB0'x", "?'x", 1},
+      {"gb2312_chinese_ci", "\xB0\"x", "?\"x", 1},  {"gb2312_chinese_ci", "\xB0\\x", "?\\x", 1},
+      {"gbk_chinese_ci", "\x81'x", "?'x", 1},       {"gbk_chinese_ci", "\x81\"x", "?\"x", 1},
+      {"gbk_chinese_ci", "\xFF\\x", "?\\x", 1},     {"gbk_chinese_ci", "\x81\\x", "\x81\\x", 0},
   };
   for (const auto& row : rows) {
     const CHARSET_INFO& cs = builtin_record(row.collation);
@@ -189,8 +185,8 @@ TEST(charset_chinese, EveryCodeConvertsBothWaysThroughTheSlots) {
       }
     }
     EXPECT_EQ(mapped, tables.two_byte_codes);
-    EXPECT_EQ(replacement, std::string(name) == "big5" ? kBig5ReplacementCodes
-                                                        : std::set<uint32_t>{});
+    EXPECT_EQ(replacement,
+              std::string(name) == "big5" ? kBig5ReplacementCodes : std::set<uint32_t>{});
     for (uint64_t point = 0x80; point <= 0xFFFF; ++point) {
       const charset_test::Encoded code = encode_slot(cs, point);
       if (code.result <= 0) continue;
@@ -279,7 +275,12 @@ TEST(charset_chinese, WildcardsTakeWholeCharacters) {
   for (const char* name : {"big5_chinese_ci", "gbk_chinese_ci"}) {
     const CHARSET_INFO& cs = builtin_record(name);
     EXPECT_EQ(charset_test::wildcmp(cs, "\xA4\x5C", "_"), 0) << name;
-    EXPECT_EQ(charset_test::wildcmp(cs, "\xA4\x5C" "A", "%a"), 0) << name;
+    EXPECT_EQ(charset_test::wildcmp(cs,
+                                    "\xA4\x5C"
+                                    "A",
+                                    "%a"),
+              0)
+        << name;
     EXPECT_NE(charset_test::wildcmp(cs, "\xA4\x5C", "%\\\\"), 0) << name;  // no lone backslash
   }
 }
@@ -318,8 +319,9 @@ TEST(charset_chinese, CollationsKeepThePairContracts) {
 // big5_chinese_ci's keys are those of its stroke groups (above): only the hash half holds.
 TEST(charset_chinese, Big5EqualTextsHashEqual) {
   const CHARSET_INFO& cs = big5();
-  const std::vector<std::string> alphabet = {"a", "A", "`", "E", " ", "\t", "\xA4\x40", "\xA4\x41",
-                                             "\xC9\x40", "\xF9\xFE", "\x80", "\xFF"};
+  const std::vector<std::string> alphabet = {"a",        "A",        "`",        "E",
+                                             " ",        "\t",       "\xA4\x40", "\xA4\x41",
+                                             "\xC9\x40", "\xF9\xFE", "\x80",     "\xFF"};
   size_t equal = 0;
   for (const charset_test::Text_pair& pair : charset_test::random_pairs(alphabet, 3000, 6, 1)) {
     if (compare_pad(cs, pair.a, pair.b) != 0) continue;

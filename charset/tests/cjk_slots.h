@@ -56,8 +56,8 @@ struct Well_formed {
 
 inline Well_formed well_formed(const CHARSET_INFO& cs, std::string_view text, size_t n = 1000) {
   int error = -1;
-  const size_t length = cs.charset_ops->well_formed_length(&cs, text.data(),
-                                                           text.data() + text.size(), n, &error);
+  const size_t length =
+      cs.charset_ops->well_formed_length(&cs, text.data(), text.data() + text.size(), n, &error);
   return {length, error};
 }
 
