@@ -2,6 +2,7 @@
 #include "catalogue/char_length.h"
 #include "catalogue/charset_ops_tables.h"
 #include "cjk/chinese_ops.h"
+#include "cjk/cjk_collation_ops.h"
 #include "cjk/pair_compare.h"
 #include "single_byte/collation_8bit.h"
 #include "tables/big5_stroke_groups.h"
@@ -84,33 +85,12 @@ size_t qn_make_sort_key_gbk(const CHARSET_INFO* cs, uint8_t* dst, size_t dstlen,
   return pair_sort_key(cs, &qn_is_mb_char_gbk, &gbk_key, dst, dstlen, nweights, src, srclen, flags);
 }
 
-namespace {
-
-// The Chinese _ci tables differ in compare, compare_pad and make_sort_key.
-constexpr QN_COLLATION_OPS chinese_ci_ops(decltype(QN_COLLATION_OPS::compare) compare,
-                                          decltype(QN_COLLATION_OPS::compare_pad) compare_pad,
-                                          decltype(QN_COLLATION_OPS::make_sort_key) sort_key) {
-  return {
-      nullptr,
-      nullptr,
-      compare,
-      compare_pad,
-      sort_key,
-      &qn_sort_key_length_simple,
-      &qn_like_bounds_mb,
-      &qn_wildcmp_mb,
-      &qn_compare_nocase_cstr_mb,
-      &qn_find_substring_mb,
-      &qn_hash_8bit,
-      &qn_can_propagate_always,
-  };
-}
-
-}  // namespace
-
 constinit const QN_COLLATION_OPS qn_collation_ops_big5_chinese_ci =
-    chinese_ci_ops(&qn_compare_big5, &qn_compare_pad_big5, &qn_make_sort_key_big5);
+    quarn::charset::cjk_ci_collation_ops({&qn_compare_big5, &qn_compare_pad_big5,
+                                          &qn_make_sort_key_big5, &qn_compare_nocase_cstr_mb});
 constinit const QN_COLLATION_OPS qn_collation_ops_gb2312_chinese_ci =
-    chinese_ci_ops(&qn_compare_8bit, &qn_compare_pad_8bit, &qn_make_sort_key_mb);
+    quarn::charset::cjk_ci_collation_ops(
+        {&qn_compare_8bit, &qn_compare_pad_8bit, &qn_make_sort_key_mb, &qn_compare_nocase_cstr_mb});
 constinit const QN_COLLATION_OPS qn_collation_ops_gbk_chinese_ci =
-    chinese_ci_ops(&qn_compare_gbk, &qn_compare_pad_gbk, &qn_make_sort_key_gbk);
+    quarn::charset::cjk_ci_collation_ops(
+        {&qn_compare_gbk, &qn_compare_pad_gbk, &qn_make_sort_key_gbk, &qn_compare_nocase_cstr_mb});
