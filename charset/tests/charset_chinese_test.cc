@@ -1,15 +1,12 @@
 // The Chinese double-byte charsets big5, gb2312 and gbk: byte rules, conversions through the
 // records' slots (against glibc's iconv as a second source), and their _chinese_ci collations.
 #include <cstdint>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "cjk/chinese_ops.h"
-#include "tables/big5_stroke_groups.h"
 #include "tests/cjk_slots.h"
 #include "tests/cjk_test_tables.h"
 #include "tests/collation_pair_check.h"
@@ -23,27 +20,18 @@ using charset_test::builtin_record;
 using charset_test::bytes_of_code;
 using charset_test::compare;
 using charset_test::compare_pad;
-using charset_test::convert;
 using charset_test::decode_slot;
 using charset_test::encode_slot;
 using charset_test::hash;
 using charset_test::sort_key;
-using charset_test::well_formed;
 using namespace std::string_literals;
 
 const CHARSET_INFO& big5() { return builtin_record("big5_chinese_ci"); }
 const CHARSET_INFO& gb2312() { return builtin_record("gb2312_chinese_ci"); }
 const CHARSET_INFO& gbk() { return builtin_record("gbk_chinese_ci"); }
 
-struct Decode_row {
-  const char* collation;
-  std::string bytes;
-  int result;
-  uint64_t code_point;
-};
-
 TEST(charset_chinese, DecodeRows) {
-  const Decode_row rows[] = {
+  const charset_test::Decode_row rows[] = {
       {"big5_chinese_ci", "\xA4\x40", 2, 0x4E00},
       {"big5_chinese_ci", "\xA1\x5A", 2, 0xFFFD},
       {"big5_chinese_ci", "\xC8\x7E", -2, 0},  // between the two decode ranges
@@ -69,22 +57,11 @@ TEST(charset_chinese, DecodeRows) {
       {"gbk_chinese_ci", "\x80", 0, 0},
       {"gbk_chinese_ci", "\x81", -102, 0},
   };
-  for (const Decode_row& row : rows) {
-    const charset_test::Decoded got = decode_slot(builtin_record(row.collation), row.bytes);
-    EXPECT_EQ(got.result, row.result) << row.collation << " " << testing::PrintToString(row.bytes);
-    EXPECT_EQ(got.code_point, row.code_point)
-        << row.collation << " " << testing::PrintToString(row.bytes);
-  }
+  charset_test::expect_decodes(rows);
 }
 
 TEST(charset_chinese, EncodeRows) {
-  const struct {
-    const char* collation;
-    uint64_t code_point;
-    size_t room;
-    int result;
-    std::string bytes;
-  } rows[] = {
+  const charset_test::Encode_row rows[] = {
       {"big5_chinese_ci", 0x4E00, 8, 2, "\xA4\x40"},
       {"big5_chinese_ci", 0x4E00, 1, -101, ""},  // big5 answers -101 for too little room
       {"big5_chinese_ci", 0x4E00, 0, -101, ""},
@@ -99,38 +76,22 @@ TEST(charset_chinese, EncodeRows) {
       {"gbk_chinese_ci", 0x4E02, 8, 2, "\x81\x40"},
       {"gbk_chinese_ci", 0xE000, 8, 0, ""},  // the user areas are not mapped
   };
-  for (const auto& row : rows) {
-    const charset_test::Encoded got =
-        encode_slot(builtin_record(row.collation), row.code_point, row.room);
-    EXPECT_EQ(got.result, row.result) << row.collation << std::hex << " U+" << row.code_point;
-    EXPECT_EQ(got.bytes, row.bytes) << row.collation << std::hex << " U+" << row.code_point;
-  }
+  charset_test::expect_encodes(rows);
 }
 
 TEST(charset_chinese, WellFormedLengthAndCounting) {
-  const struct {
-    const char* collation;
-    std::string text;
-    size_t n;
-    size_t length;
-    int error;
-  } rows[] = {
-      {"big5_chinese_ci", "a\xA4\x40z", 9, 4, 0},
-      {"big5_chinese_ci", "a\xA4\x40z", 2, 3, 0},
-      {"big5_chinese_ci", "a\xA4", 9, 1, 1},     // a lead byte at the end
-      {"big5_chinese_ci", "\xC8\x7E", 9, 2, 0},  // well formed, though without a character
-      {"gb2312_chinese_ci", "\xB0\xA1\xB0\x41", 9, 2, 1},
-      {"gbk_chinese_ci", "ab\xFF\x40", 9, 2, 1},
-      {"gbk_chinese_ci", "\x81\x40\x81\x5C", 9, 4, 0},
-      {"gbk_chinese_ci", "\x81\x7F", 9, 0, 1},
-      {"gbk_chinese_ci", "", 9, 0, 0},
+  const charset_test::Well_formed_row rows[] = {
+      {"big5_chinese_ci", "a\xA4\x40z", 4, 0},
+      {"big5_chinese_ci", "a\xA4\x40z", 3, 0, 2},
+      {"big5_chinese_ci", "a\xA4", 1, 1},     // a lead byte at the end
+      {"big5_chinese_ci", "\xC8\x7E", 2, 0},  // well formed, though without a character
+      {"gb2312_chinese_ci", "\xB0\xA1\xB0\x41", 2, 1},
+      {"gbk_chinese_ci", "ab\xFF\x40", 2, 1},
+      {"gbk_chinese_ci", "\x81\x40\x81\x5C", 4, 0},
+      {"gbk_chinese_ci", "\x81\x7F", 0, 1},
+      {"gbk_chinese_ci", "", 0, 0},
   };
-  for (const auto& row : rows) {
-    const charset_test::Well_formed got =
-        well_formed(builtin_record(row.collation), row.text, row.n);
-    EXPECT_EQ(got.length, row.length) << row.collation << testing::PrintToString(row.text);
-    EXPECT_EQ(got.error, row.error) << row.collation << testing::PrintToString(row.text);
-  }
+  charset_test::expect_well_formed(rows);
   const CHARSET_INFO& cs = big5();
   const std::string lone = "a\xA4";
   EXPECT_EQ(cs.charset_ops->char_count(&cs, lone.data(), lone.data() + lone.size()), 2u);
@@ -141,24 +102,14 @@ TEST(charset_chinese, WellFormedLengthAndCounting) {
 // it converts as itself. Where 0x5C is a trail byte (big5, gbk), the lead and it are one
 // character.
 TEST(charset_chinese, ConversionKeepsTheByteAfterAStrayLead) {
-  const struct {
-    const char* collation;
-    std::string text;
-    std::string converted;
-    unsigned errors;
-  } rows[] = {
+  const charset_test::Conversion_row rows[] = {
       {"big5_chinese_ci", "\xA4'x", "?'x", 1},      {"big5_chinese_ci", "\xA4\"x", "?\"x", 1},
       {"big5_chinese_ci", "\xA4\\x", "\xA4\\x", 0}, {"gb2312_chinese_ci", "\xB0'x", "?'x", 1},
       {"gb2312_chinese_ci", "\xB0\"x", "?\"x", 1},  {"gb2312_chinese_ci", "\xB0\\x", "?\\x", 1},
       {"gbk_chinese_ci", "\x81'x", "?'x", 1},       {"gbk_chinese_ci", "\x81\"x", "?\"x", 1},
       {"gbk_chinese_ci", "\xFF\\x", "?\\x", 1},     {"gbk_chinese_ci", "\x81\\x", "\x81\\x", 0},
   };
-  for (const auto& row : rows) {
-    const CHARSET_INFO& cs = builtin_record(row.collation);
-    const charset_test::Converted got = convert(cs, cs, row.text);
-    EXPECT_EQ(got.text, row.converted) << row.collation << testing::PrintToString(row.text);
-    EXPECT_EQ(got.errors, row.errors) << row.collation << testing::PrintToString(row.text);
-  }
+  charset_test::expect_conversions(rows);
 }
 
 // The big5 codes that decode to U+FFFD: it encodes to the last of them.
@@ -304,15 +255,9 @@ TEST(charset_chinese, CollationsKeepThePairContracts) {
        {{"\xB0\xA2", "\xB0\xA1"}, {"\x81\x5C", "\x81\x5C "}}},
   };
   for (const auto& row : rows) {
-    SCOPED_TRACE(row.name);
-    const CHARSET_INFO& cs = builtin_record(row.name);
     std::vector<Text_pair> pairs = common;
     pairs.insert(pairs.end(), row.pairs.begin(), row.pairs.end());
-    const auto random = charset_test::random_pairs(row.alphabet, 3000, 6, cs.id);
-    pairs.insert(pairs.end(), random.begin(), random.end());
-    const charset_test::Pair_counts counts = charset_test::check_collation_pairs(cs, pairs);
-    EXPECT_GT(counts.equal, 0u);
-    EXPECT_EQ(counts.keys_compared, pairs.size());
+    charset_test::expect_pair_contracts(builtin_record(row.name), pairs, row.alphabet);
   }
 }
 

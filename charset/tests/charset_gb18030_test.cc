@@ -39,99 +39,74 @@ std::string gb(uint64_t code_point) {
 }
 
 TEST(charset_gb18030, DecodeRows) {
-  const struct {
-    std::string bytes;
-    int result;
-    uint64_t code_point;
-  } rows[] = {
-      {"\x81\x30\x81\x30", 4, 0x80},
-      {"\x81\x30", -104, 0},
-      {"\x81\x30\x81", -104, 0},
-      {"\x90\x30\x81\x30", 4, 0x10000},
-      {"\xE3\x32\x9A\x35", 4, 0x10FFFF},
-      {"\xE3\x32\x9A\x36", -4, 0},  // past U+10FFFF: well formed, no character
-      {"\x84\x31\xA5\x30", -4, 0},  // past the mapped Basic Multilingual Plane
-      {"\xFE\x39\xFE\x39", -4, 0},
-      {"\x81\x30\x27", 0, 0},  // a third byte that cannot continue: the quote stays
-      {"\x81\x30\x81\x7F", 0, 0},
-      {"\x81\x40", 2, 0x4E02},
-      {"\x81\x5C", 2, 0x4E57},
-      {"\xA8\xBC", 2, 0x1E3F},
-      {"\x81\x35\xF4\x37", 4, 0xE7C7},
-      {"\x81\x27", 0, 0},
-      {"\x81", -102, 0},
-      {"\x80\x40", 0, 0},
-      {"\xFF\x40", 0, 0},
-      {"", -101, 0},
-      {"A", 1, 'A'},
+  const charset_test::Decode_row rows[] = {
+      {"gb18030_chinese_ci", "\x81\x30\x81\x30", 4, 0x80},
+      {"gb18030_chinese_ci", "\x81\x30", -104, 0},
+      {"gb18030_chinese_ci", "\x81\x30\x81", -104, 0},
+      {"gb18030_chinese_ci", "\x90\x30\x81\x30", 4, 0x10000},
+      {"gb18030_chinese_ci", "\xE3\x32\x9A\x35", 4, 0x10FFFF},
+      {"gb18030_chinese_ci", "\xE3\x32\x9A\x36", -4,
+       0},  // past U+10FFFF: well formed, no character
+      {"gb18030_chinese_ci", "\x84\x31\xA5\x30", -4,
+       0},  // past the mapped Basic Multilingual Plane
+      {"gb18030_chinese_ci", "\xFE\x39\xFE\x39", -4, 0},
+      {"gb18030_chinese_ci", "\x81\x30\x27", 0,
+       0},  // a third byte that cannot continue: the quote stays
+      {"gb18030_chinese_ci", "\x81\x30\x81\x7F", 0, 0},
+      {"gb18030_chinese_ci", "\x81\x40", 2, 0x4E02},
+      {"gb18030_chinese_ci", "\x81\x5C", 2, 0x4E57},
+      {"gb18030_chinese_ci", "\xA8\xBC", 2, 0x1E3F},
+      {"gb18030_chinese_ci", "\x81\x35\xF4\x37", 4, 0xE7C7},
+      {"gb18030_chinese_ci", "\x81\x27", 0, 0},
+      {"gb18030_chinese_ci", "\x81", -102, 0},
+      {"gb18030_chinese_ci", "\x80\x40", 0, 0},
+      {"gb18030_chinese_ci", "\xFF\x40", 0, 0},
+      {"gb18030_chinese_ci", "", -101, 0},
+      {"gb18030_chinese_ci", "A", 1, 'A'},
   };
-  for (const auto& row : rows) {
-    const charset_test::Decoded got = decode_slot(chinese_ci(), row.bytes);
-    EXPECT_EQ(got.result, row.result) << testing::PrintToString(row.bytes);
-    EXPECT_EQ(got.code_point, row.code_point) << testing::PrintToString(row.bytes);
-  }
+  charset_test::expect_decodes(rows);
 }
 
 TEST(charset_gb18030, EncodeRows) {
-  const struct {
-    uint64_t code_point;
-    size_t room;
-    int result;
-    std::string bytes;
-  } rows[] = {
-      {0xE0, 8, 2, "\xA8\xA4"},   {0xC0, 8, 4, "\x81\x30\x86\x38"},
-      {0x1E3F, 8, 2, "\xA8\xBC"}, {0xE7C7, 8, 4, "\x81\x35\xF4\x37"},
-      {0xD800, 8, 0, ""},         {0x10FFFF, 8, 4, "\xE3\x32\x9A\x35"},
-      {0x110000, 8, 0, ""},       {0x4E02, 1, -102, ""},
-      {0xC0, 3, -104, ""},        {0xC0, 0, -101, ""},
-      {'a', 1, 1, "a"},
+  const charset_test::Encode_row rows[] = {
+      {"gb18030_chinese_ci", 0xE0, 8, 2, "\xA8\xA4"},
+      {"gb18030_chinese_ci", 0xC0, 8, 4, "\x81\x30\x86\x38"},
+      {"gb18030_chinese_ci", 0x1E3F, 8, 2, "\xA8\xBC"},
+      {"gb18030_chinese_ci", 0xE7C7, 8, 4, "\x81\x35\xF4\x37"},
+      {"gb18030_chinese_ci", 0xD800, 8, 0, ""},
+      {"gb18030_chinese_ci", 0x10FFFF, 8, 4, "\xE3\x32\x9A\x35"},
+      {"gb18030_chinese_ci", 0x110000, 8, 0, ""},
+      {"gb18030_chinese_ci", 0x4E02, 1, -102, ""},
+      {"gb18030_chinese_ci", 0xC0, 3, -104, ""},
+      {"gb18030_chinese_ci", 0xC0, 0, -101, ""},
+      {"gb18030_chinese_ci", 'a', 1, 1, "a"},
   };
-  for (const auto& row : rows) {
-    const charset_test::Encoded got = encode_slot(chinese_ci(), row.code_point, row.room);
-    EXPECT_EQ(got.result, row.result) << std::hex << "U+" << row.code_point;
-    EXPECT_EQ(got.bytes, row.bytes) << std::hex << "U+" << row.code_point;
-  }
+  charset_test::expect_encodes(rows);
 }
 
 TEST(charset_gb18030, WellFormedLength) {
-  const struct {
-    std::string text;
-    size_t length;
-    int error;
-  } rows[] = {
-      {"a\x81\x40\x81\x30\x81\x30z", 8, 0},
-      {"\xE3\x32\x9A\x36", 4, 0},  // well formed without a character
-      {"a\x81\x30", 1, 1},
-      {"a\x80", 1, 1},
-      {"a\xFF", 1, 1},
-      {"\x81\x20", 0, 1},
+  const charset_test::Well_formed_row rows[] = {
+      {"gb18030_chinese_ci", "a\x81\x40\x81\x30\x81\x30z", 8, 0},
+      {"gb18030_chinese_ci", "\xE3\x32\x9A\x36", 4, 0},  // well formed without a character
+      {"gb18030_chinese_ci", "a\x81\x30", 1, 1},
+      {"gb18030_chinese_ci", "a\x80", 1, 1},
+      {"gb18030_chinese_ci", "a\xFF", 1, 1},
+      {"gb18030_chinese_ci", "\x81\x20", 0, 1},
   };
-  for (const auto& row : rows) {
-    const charset_test::Well_formed got = charset_test::well_formed(chinese_ci(), row.text);
-    EXPECT_EQ(got.length, row.length) << testing::PrintToString(row.text);
-    EXPECT_EQ(got.error, row.error) << testing::PrintToString(row.text);
-  }
+  charset_test::expect_well_formed(rows);
 }
 
 TEST(charset_gb18030, ConversionKeepsTheByteAfterAnInvalidStart) {
-  const CHARSET_INFO& cs = chinese_ci();
-  const struct {
-    std::string text;
-    std::string converted;
-    unsigned errors;
-  } rows[] = {
-      {"\x81'x", "?'x", 1},
-      {"\x81\"x", "?\"x", 1},
-      {"\x81\x30'x", "?0'x", 1},
-      {"\x81\\x", "\x81\\x", 0},       // 0x5C is a trail byte
-      {"\x84\x31\xA5\x30x", "?x", 1},  // an unassigned code: one '?' for its four bytes
-      {"\xE3\x32\x9A\x36\xE3\x32\x9A\x35", "?\xE3\x32\x9A\x35", 1},
+  const charset_test::Conversion_row rows[] = {
+      {"gb18030_chinese_ci", "\x81'x", "?'x", 1},
+      {"gb18030_chinese_ci", "\x81\"x", "?\"x", 1},
+      {"gb18030_chinese_ci", "\x81\x30'x", "?0'x", 1},
+      {"gb18030_chinese_ci", "\x81\\x", "\x81\\x", 0},  // 0x5C is a trail byte
+      {"gb18030_chinese_ci", "\x84\x31\xA5\x30x", "?x",
+       1},  // an unassigned code: one '?' for its four bytes
+      {"gb18030_chinese_ci", "\xE3\x32\x9A\x36\xE3\x32\x9A\x35", "?\xE3\x32\x9A\x35", 1},
   };
-  for (const auto& row : rows) {
-    const charset_test::Converted got = charset_test::convert(cs, cs, row.text);
-    EXPECT_EQ(got.text, row.converted) << testing::PrintToString(row.text);
-    EXPECT_EQ(got.errors, row.errors) << testing::PrintToString(row.text);
-  }
+  charset_test::expect_conversions(rows);
 }
 
 TEST(charset_gb18030, EveryCodeConvertsBothWaysThroughTheSlots) {
@@ -355,11 +330,7 @@ TEST(charset_gb18030, CollationKeepsThePairContracts) {
                                   {dotless_i, "I"},
                                   {"\xA8\xA4", "\x81\x30\x86\x38"},
                                   {"\xA8\xA4 ", "\x81\x30\x86\x38"}};
-  const auto random = charset_test::random_pairs(alphabet, 3000, 6, cs.id);
-  pairs.insert(pairs.end(), random.begin(), random.end());
-  const charset_test::Pair_counts counts = charset_test::check_collation_pairs(cs, pairs);
-  EXPECT_GT(counts.equal, 0u);
-  EXPECT_EQ(counts.keys_compared, pairs.size());
+  charset_test::expect_pair_contracts(cs, pairs, alphabet);
 }
 
 }  // namespace

@@ -24,18 +24,10 @@ using charset_test::compare;
 using charset_test::compare_pad;
 using charset_test::decode_slot;
 using charset_test::encode_slot;
-using charset_test::well_formed;
 using namespace std::string_literals;
 
-struct Decode_row {
-  const char* collation;
-  std::string bytes;
-  int result;
-  uint64_t code_point;
-};
-
 TEST(charset_japanese, DecodeRows) {
-  const Decode_row rows[] = {
+  const charset_test::Decode_row rows[] = {
       {"sjis_japanese_ci", "\x5C", 1, 0x5C},
       {"sjis_japanese_ci", "\x81\x5F", 2, 0x5C},
       {"sjis_japanese_ci", "\xB1", 1, 0xFF71},
@@ -72,22 +64,11 @@ TEST(charset_japanese, DecodeRows) {
       {"eucjpms_japanese_ci", "\x8F\x27", 0, 0},
       {"eucjpms_japanese_ci", "\x8E\xDF", 2, 0xFF9F},
   };
-  for (const Decode_row& row : rows) {
-    const charset_test::Decoded got = decode_slot(builtin_record(row.collation), row.bytes);
-    EXPECT_EQ(got.result, row.result) << row.collation << " " << testing::PrintToString(row.bytes);
-    EXPECT_EQ(got.code_point, row.code_point)
-        << row.collation << " " << testing::PrintToString(row.bytes);
-  }
+  charset_test::expect_decodes(rows);
 }
 
 TEST(charset_japanese, EncodeRows) {
-  const struct {
-    const char* collation;
-    uint64_t code_point;
-    size_t room;
-    int result;
-    std::string bytes;
-  } rows[] = {
+  const charset_test::Encode_row rows[] = {
       {"sjis_japanese_ci", 0x5C, 8, 2, "\x81\x5F"},
       {"sjis_japanese_ci", 0x5C, 1, -102, ""},
       {"sjis_japanese_ci", 0xFF3C, 8, 0, ""},
@@ -110,21 +91,11 @@ TEST(charset_japanese, EncodeRows) {
       {"eucjpms_japanese_ci", 0xFF5E, 8, 2, "\xA1\xC1"},
       {"eucjpms_japanese_ci", 0x2160, 8, 2, "\xAD\xB5"},
   };
-  for (const auto& row : rows) {
-    const charset_test::Encoded got =
-        encode_slot(builtin_record(row.collation), row.code_point, row.room);
-    EXPECT_EQ(got.result, row.result) << row.collation << std::hex << " U+" << row.code_point;
-    EXPECT_EQ(got.bytes, row.bytes) << row.collation << std::hex << " U+" << row.code_point;
-  }
+  charset_test::expect_encodes(rows);
 }
 
 TEST(charset_japanese, WellFormedLengthAndDisplayCells) {
-  const struct {
-    const char* collation;
-    std::string text;
-    size_t length;
-    int error;
-  } rows[] = {
+  const charset_test::Well_formed_row rows[] = {
       {"sjis_japanese_ci", "a\xB1\x82\x60", 4, 0},
       {"sjis_japanese_ci", "a\x81\x7F", 1, 1},
       {"cp932_japanese_ci", "\x80", 0, 1},
@@ -137,11 +108,7 @@ TEST(charset_japanese, WellFormedLengthAndDisplayCells) {
       {"eucjpms_japanese_ci", "\x8E\xA0", 0, 1},
       {"ujis_japanese_ci", "\x8F\xB0", 0, 1},
   };
-  for (const auto& row : rows) {
-    const charset_test::Well_formed got = well_formed(builtin_record(row.collation), row.text);
-    EXPECT_EQ(got.length, row.length) << row.collation << testing::PrintToString(row.text);
-    EXPECT_EQ(got.error, row.error) << row.collation << testing::PrintToString(row.text);
-  }
+  charset_test::expect_well_formed(rows);
   const struct {
     const char* collation;
     std::string text;
@@ -162,12 +129,7 @@ TEST(charset_japanese, WellFormedLengthAndDisplayCells) {
 }
 
 TEST(charset_japanese, ConversionKeepsTheByteAfterAStrayLead) {
-  const struct {
-    const char* collation;
-    std::string text;
-    std::string converted;
-    unsigned errors;
-  } rows[] = {
+  const charset_test::Conversion_row rows[] = {
       {"sjis_japanese_ci", "\x81'x", "?'x", 1},
       {"sjis_japanese_ci", "\x81\"x", "?\"x", 1},
       {"sjis_japanese_ci", "\x81\\x", "\x81\\x", 0},  // 0x5C is a trail byte
@@ -183,12 +145,7 @@ TEST(charset_japanese, ConversionKeepsTheByteAfterAStrayLead) {
       {"eucjpms_japanese_ci", "\x8E\"x", "?\"x", 1},
       {"eucjpms_japanese_ci", "\xA4\\x", "?\\x", 1},
   };
-  for (const auto& row : rows) {
-    const CHARSET_INFO& cs = builtin_record(row.collation);
-    const charset_test::Converted got = charset_test::convert(cs, cs, row.text);
-    EXPECT_EQ(got.text, row.converted) << row.collation << testing::PrintToString(row.text);
-    EXPECT_EQ(got.errors, row.errors) << row.collation << testing::PrintToString(row.text);
-  }
+  charset_test::expect_conversions(rows);
 }
 
 // Every code of the charset: the one-byte codes, the pairs and, in EUC-JP, 8F and two bytes.
@@ -407,14 +364,7 @@ TEST(charset_japanese, CollationsKeepThePairContracts) {
        {"a", "A", " ", "\t", "\xA1\xC1", "\x8E\xB1", "\x8F\xF3\xF3", "\xAD\xA1", "\xFF"}},
   };
   for (const auto& row : rows) {
-    SCOPED_TRACE(row.name);
-    const CHARSET_INFO& cs = builtin_record(row.name);
-    std::vector<Text_pair> pairs = common;
-    const auto random = charset_test::random_pairs(row.alphabet, 3000, 6, cs.id);
-    pairs.insert(pairs.end(), random.begin(), random.end());
-    const charset_test::Pair_counts counts = charset_test::check_collation_pairs(cs, pairs);
-    EXPECT_GT(counts.equal, 0u);
-    EXPECT_EQ(counts.keys_compared, pairs.size());
+    charset_test::expect_pair_contracts(builtin_record(row.name), common, row.alphabet);
   }
 }
 

@@ -23,24 +23,20 @@ using charset_test::encode_slot;
 const CHARSET_INFO& euckr() { return builtin_record("euckr_korean_ci"); }
 
 TEST(charset_korean, ConversionRows) {
-  const struct {
-    std::string bytes;
-    int result;
-    uint64_t code_point;
-  } decodes[] = {
-      {"\xB0\xA1", 2, 0xAC00}, {"\x81\x41", 2, 0xAC02},  // an extended syllable, its trail an ASCII
-                                                         // letter
-      {"\xC8\xFE", 2, 0xD79D},                           // the last row of the first decode range
-      {"\xC9\xA1", -2, 0},                               // user row
-      {"\x81\x5B", 0, 0},                                // not a pair: the bracket is not swallowed
-      {"\x81\x27", 0, 0},      {"\x81", -102, 0},       {"\x80\x41", 0, 0},
-      {"\xFF", 0, 0},          {"", -101, 0},
+  const charset_test::Decode_row decodes[] = {
+      {"euckr_korean_ci", "\xB0\xA1", 2, 0xAC00},
+      // An extended syllable, its trail an ASCII letter.
+      {"euckr_korean_ci", "\x81\x41", 2, 0xAC02},
+      {"euckr_korean_ci", "\xC8\xFE", 2, 0xD79D},  // the last row of the first decode range
+      {"euckr_korean_ci", "\xC9\xA1", -2, 0},      // user row
+      {"euckr_korean_ci", "\x81\x5B", 0, 0},       // not a pair: the bracket is not swallowed
+      {"euckr_korean_ci", "\x81\x27", 0, 0},
+      {"euckr_korean_ci", "\x81", -102, 0},
+      {"euckr_korean_ci", "\x80\x41", 0, 0},
+      {"euckr_korean_ci", "\xFF", 0, 0},
+      {"euckr_korean_ci", "", -101, 0},
   };
-  for (const auto& row : decodes) {
-    const charset_test::Decoded got = decode_slot(euckr(), row.bytes);
-    EXPECT_EQ(got.result, row.result) << testing::PrintToString(row.bytes);
-    EXPECT_EQ(got.code_point, row.code_point) << testing::PrintToString(row.bytes);
-  }
+  charset_test::expect_decodes(decodes);
   EXPECT_EQ(encode_slot(euckr(), 0xAC00).bytes, "\xB0\xA1");
   EXPECT_EQ(encode_slot(euckr(), 0xAC00, 1).result, -102);
   EXPECT_EQ(encode_slot(euckr(), 0xAC00, 0).result, -101);
@@ -54,39 +50,22 @@ TEST(charset_korean, CountingAndWellFormedness) {
   };
   EXPECT_EQ(count("\x81\x41"), 1u);
   EXPECT_EQ(count("\x81\x5B"), 2u);
-  const struct {
-    std::string text;
-    size_t length;
-    int error;
-  } rows[] = {{"a\xB0\xA1\x81\x41", 5, 0},
-              {"\x81\x5B", 0, 1},
-              {"a\x80", 1, 1},
-              {"a\xFF", 1, 1},
-              {"a\xB0", 1, 1}};
-  for (const auto& row : rows) {
-    const charset_test::Well_formed got = charset_test::well_formed(cs, row.text);
-    EXPECT_EQ(got.length, row.length) << testing::PrintToString(row.text);
-    EXPECT_EQ(got.error, row.error) << testing::PrintToString(row.text);
-  }
+  const charset_test::Well_formed_row rows[] = {{"euckr_korean_ci", "a\xB0\xA1\x81\x41", 5, 0},
+                                                {"euckr_korean_ci", "\x81\x5B", 0, 1},
+                                                {"euckr_korean_ci", "a\x80", 1, 1},
+                                                {"euckr_korean_ci", "a\xFF", 1, 1},
+                                                {"euckr_korean_ci", "a\xB0", 1, 1}};
+  charset_test::expect_well_formed(rows);
   EXPECT_EQ(cs.charset_ops->display_cells(&cs, "\xB0\xA1", "\xB0\xA1" + 2), 2u);  // a cell a byte
 }
 
 TEST(charset_korean, ConversionKeepsTheByteAfterAStrayLead) {
-  const CHARSET_INFO& cs = euckr();
-  const struct {
-    std::string text;
-    std::string converted;
-    unsigned errors;
-  } rows[] = {{"\xB0'x", "?'x", 1},
-              {"\xB0\"x", "?\"x", 1},
-              {"\xB0\\x", "?\\x", 1},
-              {"\x81[x", "?[x", 1},
-              {"\xC9\xA1x", "?x", 1}};  // a pair without a character: one '?'
-  for (const auto& row : rows) {
-    const charset_test::Converted got = charset_test::convert(cs, cs, row.text);
-    EXPECT_EQ(got.text, row.converted) << testing::PrintToString(row.text);
-    EXPECT_EQ(got.errors, row.errors) << testing::PrintToString(row.text);
-  }
+  const charset_test::Conversion_row rows[] = {
+      {"euckr_korean_ci", "\xB0'x", "?'x", 1},   {"euckr_korean_ci", "\xB0\"x", "?\"x", 1},
+      {"euckr_korean_ci", "\xB0\\x", "?\\x", 1}, {"euckr_korean_ci", "\x81[x", "?[x", 1},
+      {"euckr_korean_ci", "\xC9\xA1x", "?x", 1},  // a pair without a character: one '?'
+  };
+  charset_test::expect_conversions(rows);
 }
 
 TEST(charset_korean, EveryCodeConvertsBothWaysAndAgreesWithGlibc) {
@@ -131,11 +110,7 @@ TEST(charset_korean, CaseAndCollation) {
   std::vector<Text_pair> pairs = {{"a", "A"}, {"a ", "a"}, {"a\t", "a"}, {"\xB0\xA1", "\xB0\xA2"}};
   const std::vector<std::string> alphabet = {
       "a", "A", " ", "\t", "\xB0\xA1", "\xB0\xA2", "\x81\x41", "\xA3\xE1", "\x80", "\xFF", "["};
-  const auto random = charset_test::random_pairs(alphabet, 3000, 6, cs.id);
-  pairs.insert(pairs.end(), random.begin(), random.end());
-  const charset_test::Pair_counts counts = charset_test::check_collation_pairs(cs, pairs);
-  EXPECT_GT(counts.equal, 0u);
-  EXPECT_EQ(counts.keys_compared, pairs.size());
+  charset_test::expect_pair_contracts(cs, pairs, alphabet);
 }
 
 }  // namespace

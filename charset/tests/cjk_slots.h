@@ -4,11 +4,17 @@
 #define CHARSET_TESTS_CJK_SLOTS_H_
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 #include "qn_charset_conv.h"
 #include "qn_charset_info.h"
+#include "tests/collation_pair_check.h"
+#include "tests/test_records.h"
 
 namespace charset_test {
 
@@ -68,6 +74,85 @@ inline std::string bytes_of_code(uint32_t code) {
     if ((code >> shift) != 0 || shift == 0) bytes += static_cast<char>(code >> shift & 0xFF);
   }
   return bytes;
+}
+
+// Tables of cases, each row naming the collation whose record's slots it calls.
+
+struct Decode_row {
+  const char* collation;
+  std::string bytes;
+  int result;
+  uint64_t code_point;  // 0 unless the result is positive
+};
+
+inline void expect_decodes(std::span<const Decode_row> rows) {
+  for (const Decode_row& row : rows) {
+    const Decoded got = decode_slot(builtin_record(row.collation), row.bytes);
+    EXPECT_EQ(got.result, row.result) << row.collation << " " << testing::PrintToString(row.bytes);
+    EXPECT_EQ(got.code_point, row.code_point)
+        << row.collation << " " << testing::PrintToString(row.bytes);
+  }
+}
+
+struct Encode_row {
+  const char* collation;
+  uint64_t code_point;
+  size_t room;
+  int result;
+  std::string bytes;
+};
+
+inline void expect_encodes(std::span<const Encode_row> rows) {
+  for (const Encode_row& row : rows) {
+    const Encoded got = encode_slot(builtin_record(row.collation), row.code_point, row.room);
+    EXPECT_EQ(got.result, row.result) << row.collation << std::hex << " U+" << row.code_point;
+    EXPECT_EQ(got.bytes, row.bytes) << row.collation << std::hex << " U+" << row.code_point;
+  }
+}
+
+struct Well_formed_row {
+  const char* collation;
+  std::string text;
+  size_t length;
+  int error;
+  size_t n = 1000;  // characters asked for
+};
+
+inline void expect_well_formed(std::span<const Well_formed_row> rows) {
+  for (const Well_formed_row& row : rows) {
+    const Well_formed got = well_formed(builtin_record(row.collation), row.text, row.n);
+    EXPECT_EQ(got.length, row.length) << row.collation << testing::PrintToString(row.text);
+    EXPECT_EQ(got.error, row.error) << row.collation << testing::PrintToString(row.text);
+  }
+}
+
+struct Conversion_row {
+  const char* collation;
+  std::string text;
+  std::string converted;
+  unsigned errors;
+};
+
+// Converts each row's text from its record's charset into that charset again.
+inline void expect_conversions(std::span<const Conversion_row> rows) {
+  for (const Conversion_row& row : rows) {
+    const CHARSET_INFO& cs = builtin_record(row.collation);
+    const Converted got = convert(cs, cs, row.text);
+    EXPECT_EQ(got.text, row.converted) << row.collation << testing::PrintToString(row.text);
+    EXPECT_EQ(got.errors, row.errors) << row.collation << testing::PrintToString(row.text);
+  }
+}
+
+// The pair contracts of the collation over the given pairs and 3000 random pairs of texts of
+// up to six symbols of the alphabet; some pairs must be equal, and no key may be cut.
+inline void expect_pair_contracts(const CHARSET_INFO& cs, std::vector<Text_pair> pairs,
+                                  std::span<const std::string> alphabet) {
+  SCOPED_TRACE(cs.name);
+  const std::vector<Text_pair> random = random_pairs(alphabet, 3000, 6, cs.id);
+  pairs.insert(pairs.end(), random.begin(), random.end());
+  const Pair_counts counts = check_collation_pairs(cs, pairs);
+  EXPECT_GT(counts.equal, 0u);
+  EXPECT_EQ(counts.keys_compared, pairs.size());
 }
 
 }  // namespace charset_test
