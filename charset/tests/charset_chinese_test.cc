@@ -12,6 +12,7 @@
 #include "tests/collation_pair_check.h"
 #include "tests/glibc_decoder.h"
 #include "tests/language_collations.h"
+#include "tests/like_bounds_check.h"
 #include "tests/test_records.h"
 
 namespace {
@@ -99,15 +100,20 @@ TEST(charset_chinese, WellFormedLengthAndCounting) {
 }
 
 // A stray lead byte is an invalid byte of its own: the quote, double quote or backslash after
-// it converts as itself. Where 0x5C is a trail byte (big5, gbk), the lead and it are one
-// character.
+// it converts to utf8mb4 as itself. Where 0x5C is a trail byte (big5, gbk), the lead and it are
+// one character (U+4E48 and U+4E57).
 TEST(charset_chinese, ConversionKeepsTheByteAfterAStrayLead) {
   const charset_test::Conversion_row rows[] = {
-      {"big5_chinese_ci", "\xA4'x", "?'x", 1},      {"big5_chinese_ci", "\xA4\"x", "?\"x", 1},
-      {"big5_chinese_ci", "\xA4\\x", "\xA4\\x", 0}, {"gb2312_chinese_ci", "\xB0'x", "?'x", 1},
-      {"gb2312_chinese_ci", "\xB0\"x", "?\"x", 1},  {"gb2312_chinese_ci", "\xB0\\x", "?\\x", 1},
-      {"gbk_chinese_ci", "\x81'x", "?'x", 1},       {"gbk_chinese_ci", "\x81\"x", "?\"x", 1},
-      {"gbk_chinese_ci", "\xFF\\x", "?\\x", 1},     {"gbk_chinese_ci", "\x81\\x", "\x81\\x", 0},
+      {"big5_chinese_ci", "\xA4'x", "?'x", 1},
+      {"big5_chinese_ci", "\xA4\"x", "?\"x", 1},
+      {"big5_chinese_ci", "\xA4\\x", "\xE4\xB9\x88x", 0},
+      {"gb2312_chinese_ci", "\xB0'x", "?'x", 1},
+      {"gb2312_chinese_ci", "\xB0\"x", "?\"x", 1},
+      {"gb2312_chinese_ci", "\xB0\\x", "?\\x", 1},
+      {"gbk_chinese_ci", "\x81'x", "?'x", 1},
+      {"gbk_chinese_ci", "\x81\"x", "?\"x", 1},
+      {"gbk_chinese_ci", "\xFF\\x", "?\\x", 1},
+      {"gbk_chinese_ci", "\x81\\x", "\xE4\xB9\x97x", 0},
   };
   charset_test::expect_conversions(rows);
 }
@@ -261,20 +267,35 @@ TEST(charset_chinese, CollationsKeepThePairContracts) {
   }
 }
 
-// big5_chinese_ci's keys are those of its stroke groups (above): only the hash half holds.
-TEST(charset_chinese, Big5EqualTextsHashEqual) {
+// big5_chinese_ci's keys are those of its stroke groups (above), so of the pair contracts only
+// the hash and the LIKE bounds hold; 'a' F9 FE, the largest pair by compare, lies within the
+// bounds of 'a%'.
+TEST(charset_chinese, Big5EqualTextsHashEqualAndLieWithinTheirLikeBounds) {
   const CHARSET_INFO& cs = big5();
-  const std::vector<std::string> alphabet = {"a",        "A",        "`",        "E",
-                                             " ",        "\t",       "\xA4\x40", "\xA4\x41",
-                                             "\xC9\x40", "\xF9\xFE", "\x80",     "\xFF"};
+  const std::vector<std::string> alphabet = {
+      "a",        "A",        "`",        "E",        " ",    "\t",  "\xA4\x40",
+      "\xA4\x41", "\xC9\x40", "\xF9\xFE", "\xF9\xD5", "\x80", "\xFF"};
   size_t equal = 0;
+  std::vector<std::string> texts = {"a\xF9\xFE", "a\xF9\xD6"};
   for (const charset_test::Text_pair& pair : charset_test::random_pairs(alphabet, 3000, 6, 1)) {
+    texts.push_back(pair.a);
     if (compare_pad(cs, pair.a, pair.b) != 0) continue;
     ++equal;
     EXPECT_EQ(hash(cs, pair.a), hash(cs, pair.b))
         << testing::PrintToString(pair.a) << " " << testing::PrintToString(pair.b);
   }
   EXPECT_GT(equal, 0u);
+  EXPECT_GT(charset_test::check_like_bounds(cs, texts), texts.size());
+  // With F9 D5, the largest stroke-group code, as the largest character, the maximum of 'a%'
+  // would lie below 'a' F9 D6.
+  charset_test::Record_copy group_maximum(cs);
+  group_maximum.cs.max_sort_code = 0xF9D5;
+  std::string min(4, '\0'), max(4, '\0');
+  size_t min_length = 0, max_length = 0;
+  cs.collation_ops->like_bounds(&group_maximum.cs, "a%", 2, '\\', '_', '%', 4, min.data(),
+                                max.data(), &min_length, &max_length);
+  EXPECT_EQ(max, "a\xF9\xD5 ");
+  EXPECT_EQ(compare_pad(cs, "a\xF9\xD6", max), 1);
 }
 
 }  // namespace

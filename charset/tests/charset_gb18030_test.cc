@@ -101,10 +101,10 @@ TEST(charset_gb18030, ConversionKeepsTheByteAfterAnInvalidStart) {
       {"gb18030_chinese_ci", "\x81'x", "?'x", 1},
       {"gb18030_chinese_ci", "\x81\"x", "?\"x", 1},
       {"gb18030_chinese_ci", "\x81\x30'x", "?0'x", 1},
-      {"gb18030_chinese_ci", "\x81\\x", "\x81\\x", 0},  // 0x5C is a trail byte
-      {"gb18030_chinese_ci", "\x84\x31\xA5\x30x", "?x",
-       1},  // an unassigned code: one '?' for its four bytes
-      {"gb18030_chinese_ci", "\xE3\x32\x9A\x36\xE3\x32\x9A\x35", "?\xE3\x32\x9A\x35", 1},
+      {"gb18030_chinese_ci", "\x81\\x", "\xE4\xB9\x97x", 0},  // 0x5C is a trail: U+4E57
+      // An unassigned code: one '?' for its four bytes.
+      {"gb18030_chinese_ci", "\x84\x31\xA5\x30x", "?x", 1},
+      {"gb18030_chinese_ci", "\xE3\x32\x9A\x36\xE3\x32\x9A\x35", "?\xF4\x8F\xBF\xBF", 1},
   };
   charset_test::expect_conversions(rows);
 }

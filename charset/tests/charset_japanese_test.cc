@@ -132,10 +132,10 @@ TEST(charset_japanese, ConversionKeepsTheByteAfterAStrayLead) {
   const charset_test::Conversion_row rows[] = {
       {"sjis_japanese_ci", "\x81'x", "?'x", 1},
       {"sjis_japanese_ci", "\x81\"x", "?\"x", 1},
-      {"sjis_japanese_ci", "\x81\\x", "\x81\\x", 0},  // 0x5C is a trail byte
+      {"sjis_japanese_ci", "\x81\\x", "\xE2\x80\x95x", 0},  // 0x5C is a trail: U+2015
       {"cp932_japanese_ci", "\x81'x", "?'x", 1},
       {"cp932_japanese_ci", "\x81\"x", "?\"x", 1},
-      {"cp932_japanese_ci", "\x81\\x", "\x81\\x", 0},
+      {"cp932_japanese_ci", "\x81\\x", "\xE2\x80\x95x", 0},
       {"ujis_japanese_ci", "\xA4'x", "?'x", 1},
       {"ujis_japanese_ci", "\xA4\"x", "?\"x", 1},
       {"ujis_japanese_ci", "\xA4\\x", "?\\x", 1},

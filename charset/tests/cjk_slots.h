@@ -129,28 +129,30 @@ inline void expect_well_formed(std::span<const Well_formed_row> rows) {
 struct Conversion_row {
   const char* collation;
   std::string text;
-  std::string converted;
+  std::string converted;  // in utf8mb4
   unsigned errors;
 };
 
-// Converts each row's text from its record's charset into that charset again.
+// Converts each row's text from its record's charset to utf8mb4.
 inline void expect_conversions(std::span<const Conversion_row> rows) {
+  const CHARSET_INFO& utf8mb4 = builtin_record("utf8mb4_bin");
   for (const Conversion_row& row : rows) {
-    const CHARSET_INFO& cs = builtin_record(row.collation);
-    const Converted got = convert(cs, cs, row.text);
+    const Converted got = convert(utf8mb4, builtin_record(row.collation), row.text);
     EXPECT_EQ(got.text, row.converted) << row.collation << testing::PrintToString(row.text);
     EXPECT_EQ(got.errors, row.errors) << row.collation << testing::PrintToString(row.text);
   }
 }
 
-// The pair contracts of the collation over the given pairs and 3000 random pairs of texts of
-// up to six symbols of the alphabet; some pairs must be equal, and no key may be cut.
+// The pair contracts of the collation, the LIKE bounds among them, over the given pairs and
+// 3000 random pairs of texts of up to six symbols of the alphabet; some pairs must be equal,
+// and no key may be cut.
 inline void expect_pair_contracts(const CHARSET_INFO& cs, std::vector<Text_pair> pairs,
                                   std::span<const std::string> alphabet) {
   SCOPED_TRACE(cs.name);
   const std::vector<Text_pair> random = random_pairs(alphabet, 3000, 6, cs.id);
   pairs.insert(pairs.end(), random.begin(), random.end());
-  const Pair_counts counts = check_collation_pairs(cs, pairs);
+  const Pair_counts counts =
+      check_collation_pairs(cs, pairs, Sort_keys::unpadded, Like_bounds::checked);
   EXPECT_GT(counts.equal, 0u);
   EXPECT_EQ(counts.keys_compared, pairs.size());
 }
