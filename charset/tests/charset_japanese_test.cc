@@ -297,15 +297,24 @@ TEST(charset_japanese, DecodingAgreesWithGlibc) {
 TEST(charset_japanese, EncodingAgreesWithGlibc) {
   const CHARSET_INFO& cs = builtin_record("cp932_japanese_ci");
   charset_test::Glibc_encoder glibc("WINDOWS-31J");
+  charset_test::Glibc_decoder glibc_decoder("WINDOWS-31J");
   ASSERT_TRUE(glibc.ok());
+  ASSERT_TRUE(glibc_decoder.ok());
+  size_t one_way = 0;
   for (uint32_t point = 0; point <= 0xFFFF; ++point) {
     if (point >= 0xD800 && point <= 0xDFFF) continue;
     const charset_test::Encoded ours = encode_slot(cs, point);
     const std::string theirs = glibc.encode(point);
-    // glibc writes a few code points that have no code here as a near code (U+00A5 as 5C).
-    if (ours.result == 0) continue;
+    if (ours.result == 0 && !theirs.empty()) {
+      // glibc writes nine code points that no code decodes to as a near code (U+00A5 as 5C):
+      // those have no code here.
+      ASSERT_NE(glibc_decoder.decode(theirs), point) << std::hex << "U+" << point;
+      ++one_way;
+      continue;
+    }
     ASSERT_EQ(ours.bytes, theirs) << std::hex << "U+" << point;
   }
+  EXPECT_EQ(one_way, 9u);
 }
 
 TEST(charset_japanese, CaseMapping) {
