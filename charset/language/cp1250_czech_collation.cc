@@ -65,8 +65,8 @@ constexpr Pass_tables make_pass_tables() {
     t.weight[0][digit] = static_cast<uint8_t>(kFirstDigit + (digit - '0'));
     t.weight[1][digit] = kPlain;
   }
-  t.weight[0][' '] = kSpaceWeight;
-  t.weight[1][' '] = kPlain;
+  t.weight[0][u8' '] = kSpaceWeight;
+  t.weight[1][u8' '] = kPlain;
   uint8_t other = kFirstOther;
   for (int byte = 0; byte < 256; ++byte) {
     if (is_letter[byte] || t.weight[0][byte] != 0) continue;
@@ -74,11 +74,11 @@ constexpr Pass_tables make_pass_tables() {
     t.weight[1][byte] = kPlain;
   }
   t.others_end = other;
-  t.weight[0]['c'] = t.weight[1]['c'] = kContraction;
-  t.weight[0]['C'] = t.weight[1]['C'] = kContraction;
+  t.weight[0][u8'c'] = t.weight[1][u8'c'] = kContraction;
+  t.weight[0][u8'C'] = t.weight[1][u8'C'] = kContraction;
   for (int byte = 0; byte < 256; ++byte) t.like_max[byte] = static_cast<uint8_t>(byte);
-  t.like_max['c'] = 'i';
-  t.like_max['C'] = 'I';
+  t.like_max[u8'c'] = 'i';
+  t.like_max[u8'C'] = 'I';
   return t;
 }
 
@@ -109,10 +109,23 @@ constexpr bool rows_follow_the_letter_order() {
   return kContractions[1].weights[0] == kFirstLetter + base_index(quarn::charset::czech::Base::c) &&
          kContractions[0].weights[0] ==
              kFirstLetter + base_index(quarn::charset::czech::Base::ch) &&
-         kTables.weight[0]['h'] + 1 == kContractions[0].weights[0] &&
-         kTables.weight[0]['i'] == kContractions[0].weights[0] + 1;
+         kTables.weight[0][u8'h'] + 1 == kContractions[0].weights[0] &&
+         kTables.weight[0][u8'i'] == kContractions[0].weights[0] + 1;
 }
 
+// The byte with the largest (pass 1, pass 2) pair fills the LIKE maximum, so that every text
+// that continues the pattern's prefix sorts at or below it.
+constexpr uint8_t heaviest_byte() {
+  int heaviest = 0;
+  for (int byte = 1; byte < 256; ++byte) {
+    if (pair_of(byte) > pair_of(heaviest)) heaviest = byte;
+  }
+  return static_cast<uint8_t>(heaviest);
+}
+
+constexpr uint8_t kLikeMaxFill = heaviest_byte();
+
+static_assert(kLikeMaxFill == 0x9E);  // z with caron
 static_assert(every_byte_weighs_apart());
 static_assert(rows_follow_the_letter_order());
 // A text that ends sorts before the same text with more bytes: pass-2 weights of letters are
@@ -214,7 +227,7 @@ bool qn_like_bounds_cp1250_czech(const CHARSET_INFO* cs, const char* pattern, si
   *min_length = (quarn::charset::state_bits(*cs) & CS_STATE_BINARY) != 0 ? written : result_length;
   *max_length = result_length;
   std::memset(min + written, ' ', result_length - written);
-  std::memset(max + written, 0xFF, result_length - written);
+  std::memset(max + written, kLikeMaxFill, result_length - written);
   return only_spaces;
 }
 

@@ -11,7 +11,7 @@ namespace {
 
 // The sign of compare_pad when a text's tail weighs otherwise than the space.
 int tail_order(const uint8_t* weights, const uint8_t* tail, size_t length, bool a_is_longer) {
-  const uint8_t space = weights[' '];
+  const uint8_t space = weights[u8' '];
   for (size_t i = 0; i < length; ++i) {
     const uint8_t weight = weights[tail[i]];
     if (weight != space) return (weight < space) == a_is_longer ? -1 : 1;
@@ -25,11 +25,14 @@ bool qn_collation_init_8bit(CHARSET_INFO* cs, QN_CHARSET_LOADER*, QN_CHARSET_ERR
   const uint8_t* const weights = cs->collation_map;
   if (weights == nullptr) return true;
   unsigned largest = static_cast<unsigned>(std::min<uint64_t>(cs->max_sort_code, 255));
+  unsigned smallest = static_cast<unsigned>(std::min<uint64_t>(cs->min_sort_code, 255));
   for (unsigned byte = 0; byte < 256; ++byte) {
     if (weights[byte] > weights[largest]) largest = byte;
+    if (weights[byte] < weights[smallest]) smallest = byte;
   }
-  // Exported records are read without init: theirs already holds the result.
+  // Exported records are read without init: theirs already hold the results.
   if (cs->max_sort_code != largest) cs->max_sort_code = largest;
+  if (cs->min_sort_code != smallest) cs->min_sort_code = smallest;
   return false;
 }
 

@@ -16,6 +16,7 @@
 #include "catalogue/charset_ops_tables.h"
 #include "catalogue/operation_tables.h"
 #include "qn_charsets.h"
+#include "tables/unicode_case_pages.h"
 
 namespace {
 
@@ -689,10 +690,11 @@ const Scalars kTabulated[] = {
     {.name = "cp1250_czech_cs", .state = 0x441, .multiplier = 2, .max_sort = 0, .levels = 2},
     {.name = "tis620_thai_ci", .state = 0x61, .multiplier = 4, .max_sort = 0xFF},
     {.name = "tis620_bin", .state = 0x11, .max_sort = 0xFF},
+    // The largest pair by compare, so that LIKE 'a%' reaches every pair after the 'a'.
     {.name = "big5_chinese_ci",
      .state = 0x61,
      .max_bytes = 2,
-     .max_sort = 0xF9D5,
+     .max_sort = 0xF9FE,
      .backslash_unsafe = 1},
     {.name = "big5_bin", .state = 0x11, .max_bytes = 2, .max_sort = 0xF9FE, .backslash_unsafe = 1},
     {.name = "gb2312_chinese_ci", .state = 0x21, .max_bytes = 2, .max_sort = 0xF7FE},
@@ -727,7 +729,11 @@ const Scalars kTabulated[] = {
      .multiplier = 8,
      .upcase = 2,
      .downcase = 2,
-     .max_sort = 0xE3329A35},
+     // TAB, LF and CR weigh above the ignorable U+0000 of a minimum made of code 0; and 81 5C
+     // is a character, as in the other gb18030 records.
+     .min_sort = 9,
+     .max_sort = 0xE3329A35,
+     .backslash_unsafe = 1},
     {.name = "sjis_japanese_ci",
      .state = 0x2061,
      .max_bytes = 2,
@@ -759,7 +765,7 @@ const Scalars kTabulated[] = {
     {.name = "utf8mb3_general_quarn500_ci", .state = 0x00C1, .max_bytes = 3, .max_sort = 0xFFFF},
     {.name = "utf8mb3_bin", .state = 0x00D1, .max_bytes = 3, .max_sort = 0xFFFF},
     {.name = "utf8mb4_general_ci", .state = 0x40C1, .max_bytes = 4, .max_sort = 0xFFFF},
-    {.name = "utf8mb4_bin", .state = 0x40D1, .max_bytes = 4, .max_sort = 0xFFFF},
+    {.name = "utf8mb4_bin", .state = 0x40D1, .max_bytes = 4, .max_sort = 0x10FFFF},
     {.name = "utf8mb4_0900_bin", .state = 0x40D1, .max_bytes = 4, .pad_mode = QN_NO_PAD},
     {.name = "utf16_general_ci",
      .state = 0x20E1,
@@ -862,6 +868,38 @@ TEST(charset_catalogue, UnicodeCollationFamiliesFollowTheirRules) {
   }
   EXPECT_EQ(family_400_520, 120u);
   EXPECT_EQ(family_900, 62u);
+}
+
+TEST(charset_catalogue, EveryRecordHasItsCasePages) {
+  const std::set<std::string_view> east_asian = {"big5",   "cp932", "eucjpms", "euckr", "gb18030",
+                                                 "gb2312", "gbk",   "sjis",    "ujis"};
+  const std::set<const QN_CASE_PAGES*> unicode_pages = {
+      &qn_case_pages_default, &qn_case_pages_quarn500, &qn_case_pages_turkish, &qn_case_pages_520,
+      &qn_case_pages_900};
+  const std::map<uint32_t, const QN_CASE_PAGES*> named = {
+      {159, &qn_case_pages_quarn500}, {223, &qn_case_pages_quarn500}, {110, &qn_case_pages_turkish},
+      {137, &qn_case_pages_turkish},  {169, &qn_case_pages_turkish},  {201, &qn_case_pages_turkish},
+      {233, &qn_case_pages_turkish},  {123, &qn_case_pages_520},      {150, &qn_case_pages_520},
+      {182, &qn_case_pages_520},      {214, &qn_case_pages_520},      {246, &qn_case_pages_520},
+      {250, &qn_case_pages_520}};
+  size_t with_900 = 0, east_asian_own = 0;
+  for (const CHARSET_INFO* cs : all_records()) {
+    SCOPED_TRACE(cs->name);
+    ASSERT_NE(cs->unicode_case_info, nullptr);
+    if (is_uca_900(*cs) || cs->id == 309) {
+      ++with_900;
+      EXPECT_EQ(cs->unicode_case_info, &qn_case_pages_900);
+    } else if (const auto it = named.find(cs->id); it != named.end()) {
+      EXPECT_EQ(cs->unicode_case_info, it->second);
+    } else if (east_asian.contains(cs->charset_name)) {
+      ++east_asian_own;
+      EXPECT_FALSE(unicode_pages.contains(cs->unicode_case_info));
+    } else {
+      EXPECT_EQ(cs->unicode_case_info, &qn_case_pages_default);
+    }
+  }
+  EXPECT_EQ(with_900, 63u);
+  EXPECT_EQ(east_asian_own, 18u);
 }
 
 TEST(charset_catalogue, RulesTextIsNullOnlyForUntailoredRecords) {
