@@ -196,6 +196,30 @@ TEST(charset_gb18030, CaseThroughNativeCodes) {
   EXPECT_EQ(qn_gb18030_case_code(&cs, reinterpret_cast<const uint8_t*>("\xB0\xA1"), 2, true), 0u);
 }
 
+// gb18030_unicode_520_ci maps case through code points and its Unicode 5.2.0 case pages.
+TEST(charset_gb18030, Unicode520CaseThroughCodePoints) {
+  const CHARSET_INFO& cs = builtin_record("gb18030_unicode_520_ci");
+  auto convert_case = [&cs](const std::string& text, bool upper) {
+    std::string src = text;
+    std::string out(text.size() * 2, '\0');
+    const auto op = upper ? cs.charset_ops->upcase : cs.charset_ops->downcase;
+    out.resize(op(&cs, src.data(), src.size(), out.data(), out.size()));
+    return out;
+  };
+  EXPECT_EQ(convert_case(gb(0x10428), true), gb(0x10400));  // Deseret
+  EXPECT_EQ(convert_case(gb(0xE9), true), gb(0xC9));
+  EXPECT_EQ(convert_case("a" + gb(0xC9) + "\xA3\xC1", false), "a" + gb(0xE9) + "\xA3\xE1");
+  // A code without a character is copied as it is; an invalid byte ends the output.
+  EXPECT_EQ(convert_case("a\x84\x31\xA5\x30" "b", true),
+            "A\x84\x31\xA5\x30"
+            "B");
+  EXPECT_EQ(convert_case("a\x80" "b", true), "A");
+  // Without room for a character the output ends before it.
+  std::string text = "a" + gb(0xE9);
+  std::string out(2, '\0');
+  EXPECT_EQ(cs.charset_ops->upcase(&cs, text.data(), text.size(), out.data(), out.size()), 1u);
+}
+
 TEST(charset_gb18030, SortKeys) {
   const CHARSET_INFO& cs = chinese_ci();
   const struct {
