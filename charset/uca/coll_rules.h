@@ -67,6 +67,9 @@ struct QN_TAILORING_RULES {
 // Releases the rule array (the structure itself belongs to the caller).
 void qn_tailoring_rules_free(QN_TAILORING_RULES* rules);
 
+// Appends a rule, growing the array by 129 rules when it is full; false when it cannot grow.
+bool qn_tailoring_rules_append(QN_TAILORING_RULES* rules, const QN_TAILORING_RULE& rule);
+
 // Scans the token that starts at token->position (blanks skipped).
 void qn_coll_rule_lex(QN_COLL_TOKEN* token);
 

@@ -69,18 +69,6 @@ bool fail(QN_COLL_PARSER* parser, const char* format, const char* what) {
   return false;
 }
 
-bool append_rule(QN_TAILORING_RULES* rules, const QN_TAILORING_RULE& rule) {
-  if (rules->count >= rules->capacity) {
-    const int64_t capacity = rules->count + 129;
-    void* grown = std::realloc(rules->rules, static_cast<size_t>(capacity) * sizeof rule);
-    if (grown == nullptr) return false;
-    rules->rules = static_cast<QN_TAILORING_RULE*>(grown);
-    rules->capacity = capacity;
-  }
-  rules->rules[rules->count++] = rule;
-  return true;
-}
-
 size_t free_slot(const uint64_t* codes, size_t n) {
   size_t i = 0;
   while (i < n && codes[i] != 0) ++i;
@@ -179,6 +167,18 @@ void qn_tailoring_rules_free(QN_TAILORING_RULES* rules) {
   rules->count = rules->capacity = 0;
 }
 
+bool qn_tailoring_rules_append(QN_TAILORING_RULES* rules, const QN_TAILORING_RULE& rule) {
+  if (rules->count >= rules->capacity) {
+    const int64_t capacity = rules->count + 129;
+    void* grown = std::realloc(rules->rules, static_cast<size_t>(capacity) * sizeof rule);
+    if (grown == nullptr) return false;
+    rules->rules = static_cast<QN_TAILORING_RULE*>(grown);
+    rules->capacity = capacity;
+  }
+  rules->rules[rules->count++] = rule;
+  return true;
+}
+
 bool qn_coll_rule_scan_chars(QN_COLL_PARSER* parser, uint64_t* codes, size_t n, const char* name) {
   if (parser->token.kind != QN_TOKEN_CHAR) return fail(parser, "%s expected", "Character");
   for (size_t slot = free_slot(codes, n); parser->token.kind == QN_TOKEN_CHAR; ++slot) {
@@ -210,7 +210,7 @@ bool qn_coll_rule_scan_shift(QN_COLL_PARSER* parser) {
       return false;
     }
   }
-  if (!append_rule(parser->rules, rule)) return false;
+  if (!qn_tailoring_rules_append(parser->rules, rule)) return false;
   rule = kept;
   return true;
 }

@@ -1,14 +1,18 @@
 // The init and uninit slots of the Unicode collations: defaults, the rule text and the private
 // weight record built from it.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "catalogue/ascii_byte_tables.h"
 #include "qn_charset_loader.h"
 #include "records/charset_state.h"
+#include "uca/uca900_computed_elements.h"
 #include "uca/uca_implicit_weights.h"
+#include "uca/uca_normalisation_rules.h"
 #include "uca/uca_rule_step.h"
 #include "uca/uca_tailored_copy.h"
 #include "uca/uca_tailoring.h"
@@ -17,10 +21,30 @@ namespace quarn::charset::uca {
 namespace {
 
 constexpr uint32_t kRuleSyntaxError = 85;
-// Cells per code point of a page that holds two implicit weights and their end mark.
-constexpr uint8_t kImplicitPageLength = 3;
 // The widest slot a rule may need: six code points' worth, or a 9.0.0 page of 8 elements.
 constexpr uint8_t kLongestPageLength = 25;
+
+uint8_t element_length(unsigned elements) { return static_cast<uint8_t>(1 + 3 * elements); }
+
+// Cells per code point that the weights the scanner computes for c need (c has no table
+// weights, or is a Hangul syllable of 9.0.0 data): two implicit weights and the end mark; in
+// 9.0.0 two implicit elements or up to three jamo elements.
+uint8_t computed_length(QN_UCA_VERSION version, uint64_t c) {
+  if (version != QN_UCA_900) return 3;
+  return element_length(is_hangul_syllable_block(c) ? kComputedElements : 2);
+}
+
+// The same for every code point of a page.
+uint8_t computed_page_length(QN_UCA_VERSION version, uint64_t page) {
+  return std::max(computed_length(version, page << 8), computed_length(version, page << 8 | 0xFF));
+}
+
+// Cells per code point of a 9.0.0 page: 1 + 3 x its largest element count.
+uint8_t uca900_page_length(const uint16_t* page) {
+  uint16_t largest = 0;
+  for (unsigned i = 0; i < 256; ++i) largest = std::max(largest, page[i]);
+  return element_length(largest);
+}
 
 // The fields that init may change, so that a failure leaves the record as it found it.
 class Record_fields {
@@ -93,7 +117,8 @@ const QN_UCA_DATA* source_data(const QN_TAILORING_RULES& rules, const CHARSET_IN
 
 // The copy with its own page-length and page-pointer arrays (the parent's values) and no page
 // of its own yet; NULL when the loader has no memory.
-Copy_ptr new_copy(const QN_UCA_DATA* source, QN_CHARSET_LOADER* loader) {
+Copy_ptr new_copy(const QN_UCA_DATA* source, const uint8_t* source_lengths,
+                  QN_CHARSET_LOADER* loader) {
   Copy_ptr copy(new QN_UCA_DATA(*source), Copy_deleter{loader});
   const uint64_t pages = page_count(source);
   copy->parent = source;
@@ -109,13 +134,14 @@ Copy_ptr new_copy(const QN_UCA_DATA* source, QN_CHARSET_LOADER* loader) {
   auto* pointers = static_cast<uint16_t**>(loader->alloc_block(pages * sizeof(uint16_t*)));
   copy->pages = pointers;
   if (pointers == nullptr) return nullptr;
-  std::memcpy(lengths, source->page_lengths, pages);
+  std::memcpy(lengths, source_lengths, pages);
   std::memcpy(pointers, source->pages, pages * sizeof(uint16_t*));
   return copy;
 }
 
 // Page lengths for the rules, and the pages they rewrite (left NULL for copying).
-void size_pages(const QN_TAILORING_RULES& rules, const QN_UCA_DATA* source, QN_UCA_DATA* copy) {
+void size_pages(const QN_TAILORING_RULES& rules, const QN_UCA_DATA* source,
+                const uint8_t* source_lengths, QN_UCA_DATA* copy) {
   uint8_t* lengths = writable_page_lengths(copy);
   uint16_t** pages = writable_pages(copy);
   for (int64_t i = 0; i < rules.count; ++i) {
@@ -124,8 +150,10 @@ void size_pages(const QN_TAILORING_RULES& rules, const QN_UCA_DATA* source, QN_U
     const uint64_t page = rule.chars[0] >> 8;
     const uint64_t base_page = rule.base[0] >> 8;
     // A reset without table weights weighs as the scanner weighs it.
-    const uint8_t base_length = source->pages[base_page] != nullptr ? source->page_lengths[base_page]
-                                                                   : kImplicitPageLength;
+    const bool computed = source->pages[base_page] == nullptr ||
+                          (source->version == QN_UCA_900 && is_hangul_syllable_block(rule.base[0]));
+    const uint8_t base_length = computed ? computed_length(source->version, rule.base[0])
+                                         : source_lengths[base_page];
     uint8_t length = lengths[page];
     if (sequence_length(rule.base) >= 2) {
       length = kLongestPageLength;
@@ -135,7 +163,9 @@ void size_pages(const QN_TAILORING_RULES& rules, const QN_UCA_DATA* source, QN_U
       length = std::max(length, base_length);
     }
     // The page's other code points keep the weights they had without a page.
-    if (source->pages[page] == nullptr) length = std::max(length, kImplicitPageLength);
+    if (source->pages[page] == nullptr) {
+      length = std::max(length, computed_page_length(source->version, page));
+    }
     lengths[page] = length;
     pages[page] = nullptr;
   }
@@ -192,6 +222,19 @@ bool qn_uca_copy_page(const CHARSET_INFO*, QN_CHARSET_LOADER* loader, const QN_U
   (*copy->page_owned)[page] = 1;
   std::memset(cells, 0, length * 256 * sizeof(uint16_t));
   const uint16_t* from = source->pages[page];
+  if (source->version == QN_UCA_900) {
+    if (from != nullptr) {
+      std::memcpy(cells, from, uca900_page_length(from) * 256 * sizeof(uint16_t));
+      return false;
+    }
+    for (uint64_t i = 0; i < 256; ++i) {
+      uint16_t elements[3 * kComputedElements];
+      const unsigned count = computed_elements(source, uint64_t{page} << 8 | i, elements);
+      cells[i] = static_cast<uint16_t>(count);
+      for (unsigned k = 0; k < 3 * count; ++k) cells[QN_UCA900_ROW * (1 + k) + i] = elements[k];
+    }
+    return false;
+  }
   const size_t from_length = source->page_lengths[page];
   for (uint64_t i = 0; i < 256; ++i) {
     uint16_t* slot = cells + i * length;
@@ -230,15 +273,27 @@ bool qn_uca_collation_init(CHARSET_INFO* cs, QN_CHARSET_LOADER* loader, QN_CHARS
     return report_failure(loader, errmsg, kRuleSyntaxError);
   }
 
+  if (rules.uca->version == QN_UCA_900 && !add_normalisation_rules(&rules, false)) return true;
+
   const QN_UCA_DATA* source = source_data(rules, cs);
+  // The 9.0.0 record has no page lengths; the tailoring needs them for its own time only.
+  std::vector<uint8_t> uca900_lengths;
+  if (source->version == QN_UCA_900) {
+    uca900_lengths.resize(page_count(source));
+    for (uint64_t p = 0; p < uca900_lengths.size(); ++p) {
+      if (source->pages[p] != nullptr) uca900_lengths[p] = uca900_page_length(source->pages[p]);
+    }
+  }
+  const uint8_t* source_lengths =
+      source->version == QN_UCA_900 ? uca900_lengths.data() : source->page_lengths;
   const QN_TAILORING_RULE* failed = nullptr;
   if (const uint32_t code = range_error(rules, source, &failed); code != 0) {
     return report_rule_failure(loader, errmsg, code, *failed);
   }
 
-  Copy_ptr copy = new_copy(source, loader);
+  Copy_ptr copy = new_copy(source, source_lengths, loader);
   if (copy == nullptr) return true;
-  size_pages(rules, source, copy.get());
+  size_pages(rules, source, source_lengths, copy.get());
   if (has_contraction_rules(rules)) {
     copy->has_contractions = true;
     copy->contractions = new std::vector<QN_UCA_CONTRACTION>();
@@ -256,6 +311,10 @@ bool qn_uca_collation_init(CHARSET_INFO* cs, QN_CHARSET_LOADER* loader, QN_CHARS
       return report_rule_failure(loader, errmsg, code, rules.rules[i]);
     }
   }
+  if (copy->version == QN_UCA_900) {
+    loader->free_block(writable_page_lengths(copy.get()));
+    copy->page_lengths = nullptr;
+  }
   cs->uca_data = copy.release();
   fields.keep();
   return false;
@@ -268,4 +327,8 @@ void qn_uca_collation_uninit(CHARSET_INFO* cs, QN_CHARSET_LOADER* loader) {
   cs->uca_data = copy->parent;
   free_copy(copy, loader);
   quarn::charset::clear_state_bits(*cs, CS_STATE_READY);
+}
+
+bool qn_can_propagate_uca900(const CHARSET_INFO* cs, const uint8_t*, size_t) {
+  return !cs->uca_data->has_contractions;
 }

@@ -28,6 +28,9 @@ bool qn_uca_collation_init(CHARSET_INFO* cs, QN_CHARSET_LOADER* loader, QN_CHARS
 // Frees what init built and gives the record back its parent data.
 void qn_uca_collation_uninit(CHARSET_INFO* cs, QN_CHARSET_LOADER* loader);
 
+// The can_propagate slot of the 9.0.0 table: true when the record's data has no contractions.
+bool qn_can_propagate_uca900(const CHARSET_INFO* cs, const uint8_t* text, size_t length);
+
 // Gives the copy its own zeroed page of copy->page_lengths[page] cells per code point, filled
 // from the source page (or, where the source has none, with the weights that the scanner
 // computes for a code point without a page). True when the loader has no memory.
