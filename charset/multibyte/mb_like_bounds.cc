@@ -68,7 +68,9 @@ struct Bounds {
 void fill_open_bounds(const CHARSET_INFO* cs, const Bounds& b, size_t result_length,
                       size_t* min_length, size_t* max_length) {
   const size_t rest = static_cast<size_t>(b.min_end - b.min);
-  if ((state_bits(*cs) & CS_STATE_BINARY) != 0 || cs->pad_mode == QN_NO_PAD) {
+  // Under PAD SPACE, binary collations too, a text with a character below the space after the
+  // prefix sorts below the bare prefix: only NO PAD keeps the minimum to the prefix.
+  if (cs->pad_mode == QN_NO_PAD) {
     *min_length = static_cast<size_t>(b.min - b.min_begin);
     std::memset(b.min, ' ', rest);
   } else {
@@ -290,8 +292,7 @@ bool qn_like_bounds_generic(const CHARSET_INFO* cs, const char* pattern, size_t 
       continue;
     }
     if (code == many_code) {
-      const bool binary = (quarn::charset::state_bits(*cs) & CS_STATE_BINARY) != 0;
-      return open_end(binary ? bounds.min_written() : result_length);
+      return open_end(cs->pad_mode == QN_NO_PAD ? bounds.min_written() : result_length);
     }
     uint64_t next = 0;
     if (uca != nullptr && qn_uca_contraction_flag(uca, code, QN_CNT_FIRST) &&

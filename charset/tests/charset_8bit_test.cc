@@ -493,9 +493,12 @@ TEST_F(charset_8bit, LikeBoundsOfAPattern) {
   EXPECT_EQ(cut.min, "abcd");
   EXPECT_EQ(cut.min_length, 4u);
 
-  // A binary collation's minimum stops where the many wildcard stands.
+  // A NO PAD collation's minimum stops where the many wildcard stands. Under PAD SPACE a
+  // binary one spans the whole length, since "ab_d\t" sorts below "ab_d".
   CHARSET_INFO binary = cs;
   binary.state |= CS_STATE_BINARY;
+  EXPECT_EQ(like_bounds(binary, "ab_d%", 8).min_length, 8u);
+  binary.pad_mode = QN_NO_PAD;
   EXPECT_EQ(like_bounds(binary, "ab_d%", 8).min_length, 4u);
   EXPECT_EQ(like_bounds(binary, "ab_d%", 8).max_length, 8u);
 }

@@ -16,6 +16,7 @@
 #include "catalogue/charset_ops_tables.h"
 #include "catalogue/operation_tables.h"
 #include "qn_charsets.h"
+#include "tables/unicode_case_pages.h"
 
 namespace {
 
@@ -759,7 +760,7 @@ const Scalars kTabulated[] = {
     {.name = "utf8mb3_general_quarn500_ci", .state = 0x00C1, .max_bytes = 3, .max_sort = 0xFFFF},
     {.name = "utf8mb3_bin", .state = 0x00D1, .max_bytes = 3, .max_sort = 0xFFFF},
     {.name = "utf8mb4_general_ci", .state = 0x40C1, .max_bytes = 4, .max_sort = 0xFFFF},
-    {.name = "utf8mb4_bin", .state = 0x40D1, .max_bytes = 4, .max_sort = 0xFFFF},
+    {.name = "utf8mb4_bin", .state = 0x40D1, .max_bytes = 4, .max_sort = 0x10FFFF},
     {.name = "utf8mb4_0900_bin", .state = 0x40D1, .max_bytes = 4, .pad_mode = QN_NO_PAD},
     {.name = "utf16_general_ci",
      .state = 0x20E1,
@@ -862,6 +863,38 @@ TEST(charset_catalogue, UnicodeCollationFamiliesFollowTheirRules) {
   }
   EXPECT_EQ(family_400_520, 120u);
   EXPECT_EQ(family_900, 62u);
+}
+
+TEST(charset_catalogue, EveryRecordHasItsCasePages) {
+  const std::set<std::string_view> east_asian = {"big5",   "cp932", "eucjpms", "euckr", "gb18030",
+                                                 "gb2312", "gbk",   "sjis",    "ujis"};
+  const std::set<const QN_CASE_PAGES*> unicode_pages = {
+      &qn_case_pages_default, &qn_case_pages_quarn500, &qn_case_pages_turkish, &qn_case_pages_520,
+      &qn_case_pages_900};
+  const std::map<uint32_t, const QN_CASE_PAGES*> named = {
+      {159, &qn_case_pages_quarn500}, {223, &qn_case_pages_quarn500}, {110, &qn_case_pages_turkish},
+      {137, &qn_case_pages_turkish},  {169, &qn_case_pages_turkish},  {201, &qn_case_pages_turkish},
+      {233, &qn_case_pages_turkish},  {123, &qn_case_pages_520},      {150, &qn_case_pages_520},
+      {182, &qn_case_pages_520},      {214, &qn_case_pages_520},      {246, &qn_case_pages_520},
+      {250, &qn_case_pages_520}};
+  size_t with_900 = 0, east_asian_own = 0;
+  for (const CHARSET_INFO* cs : all_records()) {
+    SCOPED_TRACE(cs->name);
+    ASSERT_NE(cs->unicode_case_info, nullptr);
+    if (is_uca_900(*cs) || cs->id == 309) {
+      ++with_900;
+      EXPECT_EQ(cs->unicode_case_info, &qn_case_pages_900);
+    } else if (const auto it = named.find(cs->id); it != named.end()) {
+      EXPECT_EQ(cs->unicode_case_info, it->second);
+    } else if (east_asian.contains(cs->charset_name)) {
+      ++east_asian_own;
+      EXPECT_FALSE(unicode_pages.contains(cs->unicode_case_info));
+    } else {
+      EXPECT_EQ(cs->unicode_case_info, &qn_case_pages_default);
+    }
+  }
+  EXPECT_EQ(with_900, 63u);
+  EXPECT_EQ(east_asian_own, 18u);
 }
 
 TEST(charset_catalogue, RulesTextIsNullOnlyForUntailoredRecords) {

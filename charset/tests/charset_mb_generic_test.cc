@@ -455,10 +455,11 @@ TEST(charset_mb_generic, LikeBoundsOfAnOpenPattern) {
   EXPECT_EQ(ci.max, "a\xF9\xD5\xF9\xD5 ");  // the largest character while it fits
   EXPECT_EQ(ci.max_length, 6u);
 
-  // A binary collation keeps the minimum to the fixed prefix.
+  // A binary collation under PAD SPACE fills the minimum as the others do: "a\t" sorts below
+  // "a".
   const Bounds bin = mb_bounds(builtin_record("big5_bin"), "a%", 6);
-  EXPECT_EQ(bin.min, "a     ");
-  EXPECT_EQ(bin.min_length, 1u);
+  EXPECT_EQ(bin.min, "a\0\0\0\0\0"s);
+  EXPECT_EQ(bin.min_length, 6u);
   EXPECT_EQ(bin.max, "a\xF9\xFE\xF9\xFE ");
   EXPECT_EQ(bin.max_length, 6u);
 
@@ -646,6 +647,8 @@ TEST(charset_mb_generic, GenericLikeBoundsWorkOnCodePoints) {
 
   Unit_record binary;
   binary.cs.state |= CS_STATE_BINARY;
+  EXPECT_EQ(generic_bounds(binary.cs, units(u"ab%"), 8).min_length, 8u);
+  binary.cs.pad_mode = QN_NO_PAD;  // only NO PAD keeps the minimum to the prefix
   EXPECT_EQ(generic_bounds(binary.cs, units(u"ab%"), 8).min_length, 4u);
 }
 

@@ -6,20 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/hex_text.h"
+#include "tests/like_bounds_check.h"
+
 namespace charset_test {
 
 namespace {
-
-std::string hex(const std::string& text) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    out += kDigits[c >> 4];
-    out += kDigits[c & 15];
-    out += ' ';
-  }
-  return out.empty() ? "(empty)" : out;
-}
 
 int sign(long long value) { return (value > 0) - (value < 0); }
 
@@ -58,10 +50,14 @@ int compare_keys(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
 }  // namespace
 
 Pair_counts check_collation_pairs(const CHARSET_INFO& cs, std::span<const Text_pair> pairs,
-                                  Sort_keys keys) {
+                                  Sort_keys keys, Like_bounds like) {
   const QN_COLLATION_OPS& ops = *cs.collation_ops;
   Pair_counts counts;
   for (const Text_pair& pair : pairs) {
+    if (like == Like_bounds::checked) {
+      check_like_bounds(cs, pair.a);
+      check_like_bounds(cs, pair.b);
+    }
     const int order =
         sign(ops.compare_pad(&cs, bytes(pair.a), pair.a.size(), bytes(pair.b), pair.b.size()));
     if (order == 0) {

@@ -5,7 +5,9 @@
 //     made for as many weights as the longer text has bytes, without the pad flag, into a
 //     buffer one byte longer than sort_key_length asks for that many characters (at
 //     max_char_bytes each); a key that fills the buffer may have been cut, and such pairs are
-//     not compared.
+//     not compared;
+//   - with Like_bounds::checked, the LIKE-bounds property of tests/like_bounds_check.h over
+//     both texts of every pair.
 // A pair that breaks a property is reported as a test failure naming the collation and both
 // texts in hex.
 #ifndef CHARSET_TESTS_COLLATION_PAIR_CHECK_H_
@@ -32,9 +34,11 @@ struct Pair_counts {
 };
 
 enum class Sort_keys { unpadded, padded };
+enum class Like_bounds { unchecked, checked };
 
 Pair_counts check_collation_pairs(const CHARSET_INFO& cs, std::span<const Text_pair> pairs,
-                                  Sort_keys keys = Sort_keys::unpadded);
+                                  Sort_keys keys = Sort_keys::unpadded,
+                                  Like_bounds like = Like_bounds::unchecked);
 
 // count pairs of texts of 0 to max_symbols symbols each, drawn from the alphabet (a symbol
 // may be several bytes), the same for the same seed.

@@ -16,12 +16,13 @@ CT_PUNCT, CT_CONTROL, CT_BLANK, CT_HEX = 0x10, 0x20, 0x40, 0x80
 
 
 class Character:
-    __slots__ = ("category", "decomposition", "upper", "lower", "combining_class")
+    __slots__ = ("category", "decomposition", "upper", "lower", "combining_class", "title")
 
-    def __init__(self, category, decomposition, upper, lower, combining_class=0):
+    def __init__(self, category, decomposition, upper, lower, combining_class=0, title=None):
         self.category, self.decomposition = category, decomposition
         self.upper, self.lower = upper, lower
         self.combining_class = combining_class
+        self.title = title
 
 
 def read_unicode_data(path):
@@ -33,7 +34,8 @@ def read_unicode_data(path):
             continue
         code = int(fields[0], 16)
         entry = Character(fields[2], fields[5], int(fields[12], 16) if fields[12] else None,
-                          int(fields[13], 16) if fields[13] else None, int(fields[3]))
+                          int(fields[13], 16) if fields[13] else None, int(fields[3]),
+                          int(fields[14], 16) if fields[14].strip() else None)
         if fields[1].endswith(", First>"):
             first = code
             continue

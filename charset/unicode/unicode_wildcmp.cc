@@ -1,0 +1,110 @@
+// LIKE over decoded characters, shared by every Unicode charset.
+#include "records/wildcard_depth.h"
+#include "unicode/case_lookup.h"
+#include "unicode/unicode_engines.h"
+
+namespace {
+
+class Matcher {
+ public:
+  Matcher(const CHARSET_INFO* cs, const QN_CASE_PAGES* pages)
+      : cs_(cs), pages_(pages), lower_(quarn::charset::weighs_lower(*cs)) {}
+
+  // Decodes the character at p and steps past it; false when none decodes there.
+  bool next(const char*& p, const char* end, uint64_t* code) const {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(p);
+    const int length =
+        cs_->charset_ops->decode_char(cs_, code, bytes, reinterpret_cast<const uint8_t*>(end));
+    if (length <= 0) return false;
+    p += length;
+    return true;
+  }
+
+  bool match(uint64_t text, uint64_t pattern) const {
+    if (pages_ == nullptr) return text == pattern;
+    return quarn::charset::general_weight(*pages_, text, lower_) ==
+           quarn::charset::general_weight(*pages_, pattern, lower_);
+  }
+
+  // The pattern character at p, an escaped one taken as a literal.
+  bool literal(const char*& p, const char* end, uint64_t* code, uint64_t escape,
+               bool* escaped) const {
+    if (!next(p, end, code)) return false;
+    *escaped = false;
+    if (*code == escape && p != end) {
+      if (!next(p, end, code)) return false;
+      *escaped = true;
+    }
+    return true;
+  }
+
+ private:
+  const CHARSET_INFO* cs_;
+  const QN_CASE_PAGES* pages_;
+  bool lower_;
+};
+
+int match_level(const Matcher& m, const char* text, const char* text_end, const char* pattern,
+                const char* pattern_end, uint64_t escape, uint64_t one, uint64_t many, int level) {
+  if (quarn::charset::wildcard_depth_refused(level)) return -1;
+  while (pattern != pattern_end) {
+    const char* at = pattern;
+    uint64_t p = 0;
+    if (!m.next(at, pattern_end, &p)) return 1;
+    if (p == many) break;
+    bool escaped = false;
+    if (!m.literal(pattern, pattern_end, &p, escape, &escaped)) return 1;
+    uint64_t s = 0;
+    if (!m.next(text, text_end, &s)) return 1;
+    if ((escaped || p != one) && !m.match(s, p)) return 1;
+  }
+  if (pattern == pattern_end) return text == text_end ? 0 : 1;
+
+  // After a many wildcard.
+  for (;;) {
+    if (pattern == pattern_end) return 0;
+    const char* at = pattern;
+    uint64_t p = 0;
+    if (!m.next(at, pattern_end, &p)) return 1;
+    if (p == many) {
+      pattern = at;
+      continue;
+    }
+    if (p == one) {
+      pattern = at;
+      uint64_t s = 0;
+      if (!m.next(text, text_end, &s)) return 1;
+      continue;
+    }
+    bool escaped = false;
+    if (!m.literal(pattern, pattern_end, &p, escape, &escaped)) return 1;
+    if (text == text_end) return -1;
+    for (;;) {
+      if (text == text_end) return -1;
+      uint64_t s = 0;
+      if (!m.next(text, text_end, &s)) return 1;
+      if (m.match(s, p)) {
+        const int rest =
+            match_level(m, text, text_end, pattern, pattern_end, escape, one, many, level + 1);
+        if (rest <= 0) return rest;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+int qn_wildcmp_unicode_level(const CHARSET_INFO* cs, const char* text, const char* text_end,
+                             const char* pattern, const char* pattern_end, int escape, int one,
+                             int many, const QN_CASE_PAGES* pages, int level) {
+  return match_level(Matcher(cs, pages), text, text_end, pattern, pattern_end,
+                     static_cast<uint64_t>(escape), static_cast<uint64_t>(one),
+                     static_cast<uint64_t>(many), level);
+}
+
+int qn_wildcmp_unicode(const CHARSET_INFO* cs, const char* text, const char* text_end,
+                       const char* pattern, const char* pattern_end, int escape, int one, int many,
+                       const QN_CASE_PAGES* pages) {
+  return qn_wildcmp_unicode_level(cs, text, text_end, pattern, pattern_end, escape, one, many,
+                                  pages, 1);
+}
