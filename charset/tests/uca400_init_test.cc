@@ -9,6 +9,7 @@
 #include "records/charset_state.h"
 #include "tests/test_charset_loader.h"
 #include "tests/test_records.h"
+#include "tests/uca_test_record.h"
 #include "uca/uca_data.h"
 #include "uca/uca_tailoring.h"
 
@@ -31,35 +32,11 @@ Weights weights(const QN_UCA_DATA* uca, uint64_t c) {
 uint16_t weight(uint64_t c) { return weights(&qn_uca_400_data, c).at(0); }
 
 // A utf8mb4 record (4.0.0 until a rule says otherwise) tailored with a text of its own.
-class Tailored {
+class Tailored : public charset_test::Uca_record {
  public:
   explicit Tailored(const char* text, const char* name = "utf8mb4_unicode_ci")
-      : text_(text), copy_(builtin_record(name)) {
-    copy_.cs.rules_text = text_.c_str();
-  }
-  ~Tailored() {
-    if (initialised_) uninit();
-  }
-
-  bool init() {
-    const bool failed = qn_uca_collation_init(&copy_.cs, &loader, &errmsg);
-    initialised_ = !failed;
-    return failed;
-  }
-  void uninit() {
-    qn_uca_collation_uninit(&copy_.cs, &loader);
-    initialised_ = false;
-  }
-  Weights of(uint64_t c) const { return weights(copy_.cs.uca_data, c); }
-  CHARSET_INFO& cs() { return copy_.cs; }
-
-  Test_charset_loader loader;
-  QN_CHARSET_ERRMSG errmsg{};
-
- private:
-  std::string text_;
-  Record_copy copy_;
-  bool initialised_ = false;
+      : Uca_record(name, text, false) {}
+  Weights of(uint64_t c) const { return weights(cs().uca_data, c); }
 };
 
 TEST(uca400, AnUntailoredRecordGetsTheStaticData) {

@@ -9,6 +9,7 @@
 
 #include "tests/test_charset_loader.h"
 #include "tests/test_records.h"
+#include "tests/uca_test_record.h"
 #include "uca/uca_data.h"
 #include "uca/uca_tailoring.h"
 
@@ -35,29 +36,12 @@ Elements concat(Elements a, const Elements& b) {
   return a;
 }
 
-class Tailored900 {
+class Tailored900 : public charset_test::Uca_record {
  public:
   explicit Tailored900(const char* text, const char* name = "utf8mb4_0900_as_cs")
-      : text_(text), copy_(builtin_record(name)) {
-    copy_.cs.rules_text = text_.c_str();
-  }
-  ~Tailored900() {
-    if (initialised_) qn_uca_collation_uninit(&copy_.cs, &loader);
-  }
-  bool init() {
-    initialised_ = !qn_uca_collation_init(&copy_.cs, &loader, &errmsg);
-    return !initialised_;
-  }
-  Elements of(uint64_t c) const { return elements(copy_.cs.uca_data, c); }
-  const QN_UCA_DATA* data() const { return copy_.cs.uca_data; }
-
-  Test_charset_loader loader;
-  QN_CHARSET_ERRMSG errmsg{};
-
- private:
-  std::string text_;
-  Record_copy copy_;
-  bool initialised_ = false;
+      : Uca_record(name, text, false) {}
+  Elements of(uint64_t c) const { return elements(cs().uca_data, c); }
+  const QN_UCA_DATA* data() const { return cs().uca_data; }
 };
 
 struct Element_case {

@@ -1,8 +1,8 @@
 // The tokens of a tailoring rule text.
 #include <cstdint>
 
-#include "catalogue/char_length.h"
 #include "uca/coll_rules.h"
+#include "unicode/utf8_codec.h"
 
 namespace {
 
@@ -46,16 +46,12 @@ void lex_backslash(QN_COLL_TOKEN* token, const char* p) {
 
 // One UTF-8 character of two or three bytes; anything else is an error left unconsumed.
 void lex_utf8(QN_COLL_TOKEN* token, const char* p) {
-  const unsigned length = qn_is_mb_char_utf8mb3(nullptr, p, token->end);
-  const auto byte = [p](unsigned i) { return static_cast<uint32_t>(static_cast<uint8_t>(p[i])); };
-  if (length == 2) {
-    token->code = static_cast<int32_t>((byte(0) & 0x1F) << 6 | (byte(1) & 0x3F));
-  } else if (length == 3) {
-    token->code =
-        static_cast<int32_t>((byte(0) & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F));
-  } else {
-    return set(token, QN_TOKEN_ERROR, p);
-  }
+  uint32_t code = 0;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(p);
+  const int length = quarn::charset::utf8::decode<quarn::charset::utf8::Form::mb3>(
+      &code, bytes, reinterpret_cast<const uint8_t*>(token->end));
+  if (length <= 0) return set(token, QN_TOKEN_ERROR, p);
+  token->code = static_cast<int32_t>(code);
   set(token, QN_TOKEN_CHAR, p + length);
 }
 

@@ -10,6 +10,7 @@
 #include "catalogue/ascii_byte_tables.h"
 #include "qn_charset_loader.h"
 #include "records/charset_state.h"
+#include "tables/unicode_case_pages.h"
 #include "uca/uca900_computed_elements.h"
 #include "uca/uca_implicit_weights.h"
 #include "uca/uca_normalisation_rules.h"
@@ -254,6 +255,7 @@ bool qn_uca_collation_init(CHARSET_INFO* cs, QN_CHARSET_LOADER* loader, QN_CHARS
   Record_fields fields(cs);
   cs->pad_char_code = 0x20;
   cs->ctype_map = qn_ctype_utf8;
+  if (cs->unicode_case_info == nullptr) cs->unicode_case_info = &qn_case_pages_default;
   if (cs->uca_data == nullptr) cs->uca_data = &qn_uca_400_data;
   if (cs->rules_text == nullptr) {
     fields.keep();
@@ -276,6 +278,7 @@ bool qn_uca_collation_init(CHARSET_INFO* cs, QN_CHARSET_LOADER* loader, QN_CHARS
   if (rules.uca->version == QN_UCA_900 && !add_normalisation_rules(&rules, false)) return true;
 
   const QN_UCA_DATA* source = source_data(rules, cs);
+  if (source->version == QN_UCA_520) cs->unicode_case_info = &qn_case_pages_520;
   // The 9.0.0 record has no page lengths; the tailoring needs them for its own time only.
   std::vector<uint8_t> uca900_lengths;
   if (source->version == QN_UCA_900) {
