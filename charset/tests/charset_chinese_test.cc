@@ -13,6 +13,7 @@
 #include "tests/glibc_decoder.h"
 #include "tests/language_collations.h"
 #include "tests/like_bounds_check.h"
+#include "tests/single_byte_records.h"
 #include "tests/test_records.h"
 
 namespace {
@@ -296,6 +297,19 @@ TEST(charset_chinese, Big5EqualTextsHashEqualAndLieWithinTheirLikeBounds) {
                                 max.data(), &min_length, &max_length);
   EXPECT_EQ(max, "a\xF9\xD5 ");
   EXPECT_EQ(compare_pad(cs, "a\xF9\xD6", max), 1);
+}
+
+// The records of the Chinese charsets are handed out ready by the registry (gb18030_unicode_520_ci
+// after its collation init).
+class charset_chinese_registry : public charset_8bit {};
+
+TEST_F(charset_chinese_registry, HandsOutEveryRecordReady) {
+  for (const unsigned id : {1u, 84u, 24u, 86u, 28u, 87u, 248u, 249u, 250u}) {
+    const CHARSET_INFO* cs = quarn::collation::find_by_id(id);
+    ASSERT_NE(cs, nullptr) << id;
+    EXPECT_NE(quarn::charset::state_bits(*cs) & CS_STATE_READY, 0u) << cs->name;
+    EXPECT_EQ(compare(*cs, "a", "A"), cs->state & CS_STATE_BINARY ? 1 : 0) << cs->name;
+  }
 }
 
 }  // namespace

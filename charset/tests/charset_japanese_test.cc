@@ -14,6 +14,7 @@
 #include "tests/collation_pair_check.h"
 #include "tests/glibc_decoder.h"
 #include "tests/language_collations.h"
+#include "tests/single_byte_records.h"
 #include "tests/test_records.h"
 
 namespace {
@@ -374,6 +375,18 @@ TEST(charset_japanese, CollationsKeepThePairContracts) {
   };
   for (const auto& row : rows) {
     charset_test::expect_pair_contracts(builtin_record(row.name), common, row.alphabet);
+  }
+}
+
+// The records of the Japanese and Korean charsets are handed out ready by the registry.
+class charset_japanese_registry : public charset_8bit {};
+
+TEST_F(charset_japanese_registry, HandsOutEveryRecordReady) {
+  for (const unsigned id : {13u, 88u, 95u, 96u, 12u, 91u, 97u, 98u, 19u, 85u}) {
+    const CHARSET_INFO* cs = quarn::collation::find_by_id(id);
+    ASSERT_NE(cs, nullptr) << id;
+    EXPECT_NE(quarn::charset::state_bits(*cs) & CS_STATE_READY, 0u) << cs->name;
+    EXPECT_EQ(compare(*cs, "a", "A"), cs->state & CS_STATE_BINARY ? 1 : 0) << cs->name;
   }
 }
 

@@ -147,12 +147,12 @@ inline void expect_conversions(std::span<const Conversion_row> rows) {
 // 3000 random pairs of texts of up to six symbols of the alphabet; some pairs must be equal,
 // and no key may be cut.
 inline void expect_pair_contracts(const CHARSET_INFO& cs, std::vector<Text_pair> pairs,
-                                  std::span<const std::string> alphabet) {
+                                  std::span<const std::string> alphabet,
+                                  Sort_keys keys = Sort_keys::unpadded) {
   SCOPED_TRACE(cs.name);
   const std::vector<Text_pair> random = random_pairs(alphabet, 3000, 6, cs.id);
   pairs.insert(pairs.end(), random.begin(), random.end());
-  const Pair_counts counts =
-      check_collation_pairs(cs, pairs, Sort_keys::unpadded, Like_bounds::checked);
+  const Pair_counts counts = check_collation_pairs(cs, pairs, keys, Like_bounds::checked);
   EXPECT_GT(counts.equal, 0u);
   EXPECT_EQ(counts.keys_compared, pairs.size());
 }
