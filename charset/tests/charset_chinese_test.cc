@@ -304,12 +304,8 @@ TEST(charset_chinese, Big5EqualTextsHashEqualAndLieWithinTheirLikeBounds) {
 class charset_chinese_registry : public charset_8bit {};
 
 TEST_F(charset_chinese_registry, HandsOutEveryRecordReady) {
-  for (const unsigned id : {1u, 84u, 24u, 86u, 28u, 87u, 248u, 249u, 250u}) {
-    const CHARSET_INFO* cs = quarn::collation::find_by_id(id);
-    ASSERT_NE(cs, nullptr) << id;
-    EXPECT_NE(quarn::charset::state_bits(*cs) & CS_STATE_READY, 0u) << cs->name;
-    EXPECT_EQ(compare(*cs, "a", "A"), cs->state & CS_STATE_BINARY ? 1 : 0) << cs->name;
-  }
+  const unsigned ids[] = {1, 84, 24, 86, 28, 87, 248, 249, 250};
+  charset_test::expect_ready_records(ids);
 }
 
 }  // namespace

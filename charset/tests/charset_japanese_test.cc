@@ -382,12 +382,8 @@ TEST(charset_japanese, CollationsKeepThePairContracts) {
 class charset_japanese_registry : public charset_8bit {};
 
 TEST_F(charset_japanese_registry, HandsOutEveryRecordReady) {
-  for (const unsigned id : {13u, 88u, 95u, 96u, 12u, 91u, 97u, 98u, 19u, 85u}) {
-    const CHARSET_INFO* cs = quarn::collation::find_by_id(id);
-    ASSERT_NE(cs, nullptr) << id;
-    EXPECT_NE(quarn::charset::state_bits(*cs) & CS_STATE_READY, 0u) << cs->name;
-    EXPECT_EQ(compare(*cs, "a", "A"), cs->state & CS_STATE_BINARY ? 1 : 0) << cs->name;
-  }
+  const unsigned ids[] = {13, 88, 95, 96, 12, 91, 97, 98, 19, 85};
+  charset_test::expect_ready_records(ids);
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 
 #include "qn_charset_conv.h"
 #include "qn_charset_info.h"
+#include "qn_collation.h"
+#include "records/charset_state.h"
 #include "tests/collation_pair_check.h"
 #include "tests/test_records.h"
 
@@ -140,6 +142,20 @@ inline void expect_conversions(std::span<const Conversion_row> rows) {
     const Converted got = convert(utf8mb4, builtin_record(row.collation), row.text);
     EXPECT_EQ(got.text, row.converted) << row.collation << testing::PrintToString(row.text);
     EXPECT_EQ(got.errors, row.errors) << row.collation << testing::PrintToString(row.text);
+  }
+}
+
+// Each record is handed out ready by the registry (callers' lookups run the init slots), and
+// compares without case unless it is a binary collation. Call it with a registry started.
+inline void expect_ready_records(std::span<const unsigned> ids) {
+  for (const unsigned id : ids) {
+    const CHARSET_INFO* cs = quarn::collation::find_by_id(id);
+    ASSERT_NE(cs, nullptr) << id;
+    EXPECT_NE(quarn::charset::state_bits(*cs) & CS_STATE_READY, 0u) << cs->name;
+    const int order = cs->collation_ops->compare(cs, reinterpret_cast<const uint8_t*>("a"), 1,
+                                                 reinterpret_cast<const uint8_t*>("A"), 1, false);
+    EXPECT_EQ(order > 0, (cs->state & CS_STATE_BINARY) != 0) << cs->name;
+    EXPECT_EQ(order == 0, (cs->state & CS_STATE_BINARY) == 0) << cs->name;
   }
 }
 
