@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "uca/uca900_computed_elements.h"
+#include "uca/uca_chinese_step.h"
 #include "uca/uca_collation_params.h"
 #include "uca/uca_data.h"
 #include "uca/uca_scanner.h"
@@ -37,27 +38,6 @@ inline constexpr uint16_t kJapaneseLead = 0xFB86;
   return (c >= 0x30A1 && c <= 0x30FA) || (c >= 0xFF66 && c <= 0xFF9D);
 }
 [[nodiscard]] constexpr bool is_hiragana_before(uint64_t c) { return c >= 0x3041 && c <= 0x3096; }
-
-// The Chinese collation's lead weight for an implicit weight (its Han characters take the band
-// below; the other implicit weights move down to follow it).
-[[nodiscard]] constexpr uint16_t zh_implicit_lead(uint16_t lead) {
-  switch (lead) {
-    case 0xFB00:
-      return 0xF621;
-    case 0xFB40:
-      return 0xBDBF;
-    case 0xFB41:
-      return 0xBDC0;
-    case 0xFB80:
-      return 0xBDC1;
-    case 0xFB84:
-      return 0xBDC2;
-    case 0xFB85:
-      return 0xBDC3;
-    default:
-      return static_cast<uint16_t>(lead + 0xFA62);
-  }
-}
 
 template <typename Decoder, int Levels>
 class Uca900_scanner {
