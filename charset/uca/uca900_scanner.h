@@ -163,31 +163,14 @@ class Uca900_scanner {
   const QN_UCA_CONTRACTION* contraction(uint64_t c, bool* context) {
     const uint8_t f = flags(c);
     if ((f & QN_CONTEXT_CURRENT) != 0 && (flags(prev_char_) & QN_CONTEXT_PREVIOUS) != 0) {
-      const QN_UCA_CONTRACTION* node = qn_uca_contraction_find(*data_->contractions, c);
-      node = node != nullptr ? qn_uca_contraction_find(node->context_children, prev_char_) : nullptr;
-      if (node != nullptr) {
+      if (const QN_UCA_CONTRACTION* node = context_contraction(data_, c, prev_char_); node) {
         prev_char_ = 0;
         *context = true;
         return node;
       }
     }
     if ((f & QN_CNT_FIRST) == 0) return nullptr;
-    const QN_UCA_CONTRACTION* node = qn_uca_contraction_find(*data_->contractions, c);
-    const QN_UCA_CONTRACTION* longest = nullptr;
-    const uint8_t* longest_end = position_;
-    for (const uint8_t* p = position_; node != nullptr;) {
-      if (node->is_tail) {
-        longest = node;
-        longest_end = p;
-      }
-      uint64_t next = 0;
-      const int used = decoder_(&next, p, end_);
-      if (used <= 0) break;
-      p += used;
-      node = qn_uca_contraction_find(node->children, next);
-    }
-    if (longest != nullptr) position_ = longest_end;
-    return longest;
+    return longest_contraction(data_, c, decoder_, position_, end_, &position_);
   }
 
   int adjust(uint16_t w) {
