@@ -229,17 +229,21 @@ TEST(uca900, PairCheck) {
 
 TEST(uca900, KeysOrderAsCompareDoes) {
   const std::vector<std::string> alphabet = {"a", "A", "b", " ", u({0xE1}), u({0x0300}),
-                                             u({0x4E00}), u({0xAC00}), u({0xFDFA}), u({0x337F})};
-  for (const CHARSET_INFO* cs : {&ai(), &as_ci(), &as_cs()}) {
-    SCOPED_TRACE(cs->name);
-    for (const Text_pair& pair : charset_test::random_pairs(alphabet, 2000, 6, cs->id)) {
-      const auto made = [cs](const std::string& text) {
-        return key(*cs, text, 128 * text.size() + 8, 0, 0);
+                                             u({0x4E00}), u({0xAC00}), u({0xFDFA}), u({0x337F}),
+                                             u({0x044F}), u({0x3042}), u({0x30A2}), "ch"};
+  for (CHARSET_INFO** entry = qn_builtin_collation_table; *entry != nullptr; ++entry) {
+    if ((*entry)->uca_data != &qn_uca_900_data) continue;
+    SCOPED_TRACE((*entry)->name);
+    const Uca_record record((*entry)->name);
+    const CHARSET_INFO& cs = record.cs();
+    for (const Text_pair& pair : charset_test::random_pairs(alphabet, 500, 6, cs.id)) {
+      const auto made = [&cs](const std::string& text) {
+        return key(cs, text, 128 * text.size() + 8, 0, 0);
       };
       const Bytes a = made(pair.a);
       const Bytes b = made(pair.b);
       if (a.size() == 128 * pair.a.size() + 8 || b.size() == 128 * pair.b.size() + 8) continue;
-      EXPECT_EQ(a < b ? -1 : a > b ? 1 : 0, compare(*cs, pair.a, pair.b));
+      EXPECT_EQ(a < b ? -1 : a > b ? 1 : 0, compare(cs, pair.a, pair.b));
     }
   }
 }
