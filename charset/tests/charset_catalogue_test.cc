@@ -903,6 +903,15 @@ TEST(charset_catalogue, EveryRecordHasItsCasePages) {
 }
 
 TEST(charset_catalogue, RulesTextIsNullOnlyForUntailoredRecords) {
+  // The records of one language share their text: the five charsets of a 4.0.0 family, the
+  // ai_ci and as_cs records of a 9.0.0 language.
+  std::map<std::string, const char*> text_of_language;
+  const auto shares = [&text_of_language](const std::string& language, const CHARSET_INFO& cs) {
+    const auto [entry, first] = text_of_language.emplace(language, cs.rules_text);
+    if (!first) {
+      EXPECT_EQ(entry->second, cs.rules_text) << "not the text of " << language;
+    }
+  };
   for (const CHARSET_INFO* cs : all_records()) {
     const std::string_view name = cs->name;
     SCOPED_TRACE(cs->name);
@@ -910,14 +919,20 @@ TEST(charset_catalogue, RulesTextIsNullOnlyForUntailoredRecords) {
       EXPECT_STREQ(cs->rules_text, "");
     } else if (is_uca_900(*cs)) {
       const bool root = cs->id == 255 || cs->id == 278 || cs->id == 305;
+      const std::string language(name.substr(8, name.find("_0900") - 8));
       if (root) {
         EXPECT_EQ(cs->rules_text, nullptr);
+      } else if (language == "ru" || language == "bg" || language == "mn_cyrl") {
+        EXPECT_STREQ(cs->rules_text, "");  // the parameters alone reorder the scripts
       } else {
-        // ru, bg and mn_cyrl keep an empty text; the others get theirs with the tailorings.
-        EXPECT_STREQ(cs->rules_text, "");
+        ASSERT_NE(cs->rules_text, nullptr);
+        EXPECT_STRNE(cs->rules_text, "");
+        shares(language, *cs);
       }
     } else if (is_uca_400_520(*cs) && !ends_with(name, "_unicode_ci")) {
-      EXPECT_STREQ(cs->rules_text, "");  // tailored; the text comes with the tailorings
+      ASSERT_NE(cs->rules_text, nullptr);
+      EXPECT_STRNE(cs->rules_text, "");
+      shares(std::string(name.substr(name.find('_') + 1)), *cs);
     } else {
       EXPECT_EQ(cs->rules_text, nullptr);
     }

@@ -343,4 +343,72 @@ TEST(uca_all_records, LanguagesOrderAsTheirAlphabets) {
   }
 }
 
+// Texts made of what a record's rules tailor and reset to, with a few letters and a blank.
+std::vector<std::string> alphabet_of(const CHARSET_INFO& cs) {
+  std::set<std::string> symbols = {"a", "z", " ", "A"};
+  for (const QN_TAILORING_RULE& rule : parse(cs)) {
+    for (const uint64_t* list : {rule.chars, rule.base}) {
+      const std::vector<uint32_t> codes = codes_of(list);
+      const bool fits = cs.max_char_bytes == 4 ||
+                        std::all_of(codes.begin(), codes.end(), [](uint32_t c) { return c <= 0xFFFF; });
+      if (!codes.empty() && fits) symbols.insert(utf8(codes));
+    }
+  }
+  // Every one of a short list, and an even spread of a long one (the Japanese text has
+  // hundreds of items).
+  std::vector<std::string> all(symbols.begin(), symbols.end());
+  constexpr size_t kMost = 64;
+  if (all.size() <= kMost) return all;
+  std::vector<std::string> spread;
+  for (size_t i = 0; i < kMost; ++i) spread.push_back(all[i * all.size() / kMost]);
+  return spread;
+}
+
+// The utf8mb3 and utf8mb4 language records (a text of their own, or parameters); those of
+// the wide charsets share their texts.
+std::vector<const CHARSET_INFO*> utf8_language_records() {
+  std::vector<const CHARSET_INFO*> out;
+  for (const CHARSET_INFO* cs : uca_records()) {
+    const bool utf8 = cs->collation_ops == &qn_collation_ops_uca_utf8 || is_900(*cs);
+    const bool language = cs->rules_text != nullptr &&
+                          (cs->rules_text[0] != '\0' || cs->collation_params != nullptr);
+    if (utf8 && language) out.push_back(cs);
+  }
+  return out;
+}
+
+TEST(uca_all_records, PairsKeepTheirPropertiesWithLikeBounds) {
+  const std::map<std::string, std::vector<Text_pair>> chosen = {
+      {"hu", {{"dzsa", "dzs"}, {"dzsa", "dz"}, {"ddzs", "dzsa"}}},
+      {"fa", {{u({0x6CC, 0x654, 0x627}), u({0x6CC})}, {u({0x626}), u({0x6CC, 0x654})}}},
+      {"zh", {{u({0xEA, 0x304}), u({0xEA})}, {u({0x1EBF}), u({0xEA, 0x304})}}},
+      {"cs", {{"cha", "c"}, {"cha", "ch"}, {"CHa", "cH"}}},
+  };
+  size_t records = 0;
+  for (const CHARSET_INFO* builtin : utf8_language_records()) {
+    SCOPED_TRACE(builtin->name);
+    const Uca_record record(builtin->name);
+    ASSERT_TRUE(record.initialised());
+    std::vector<Text_pair> pairs = charset_test::random_pairs(alphabet_of(*builtin), 300, 5,
+                                                              builtin->id);
+    const std::string name = builtin->name;
+    for (const auto& [language, texts] : chosen) {
+      const bool of_language =
+          name.find("_" + language + "_0900") != std::string::npos ||
+          (language == "hu" && name.find("_hungarian_") != std::string::npos) ||
+          (language == "fa" && name.find("_persian_") != std::string::npos) ||
+          (language == "cs" && name.find("_czech_") != std::string::npos);
+      if (of_language) pairs.insert(pairs.end(), texts.begin(), texts.end());
+    }
+    const auto keys = is_900(*builtin) ? charset_test::Sort_keys::unpadded
+                                       : charset_test::Sort_keys::padded;
+    const charset_test::Pair_counts counts = charset_test::check_collation_pairs(
+        record.cs(), pairs, keys, charset_test::Like_bounds::checked);
+    EXPECT_GT(counts.keys_compared, pairs.size() / 2);
+    ++records;
+  }
+  // 22 languages of utf8mb3 and utf8mb4, 59 language records of the 9.0.0 data.
+  EXPECT_EQ(records, 103u);
+}
+
 }  // namespace

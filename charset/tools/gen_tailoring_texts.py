@@ -16,6 +16,7 @@ cldr/coll/LOCALE.txt into the rule syntax of charset/uca/coll_rules_parser.cc:
   - star lists, with their ranges, become one relation per code point; quotes and escapes
     are resolved; the characters of each item are put in canonical composition (CLDR writes
     "n" and U+0303 for "ñ");
+  - a reset group that an "omit" line of the text names is left out;
   - for 4.0.0 texts, a relation with a code point above U+FFFF is left out, and so is a reset
     group whose reset has one (the 4.0.0 weights end at U+FFFF);
   - the text is written with \\u escapes, each followed by a blank, for the code points above
@@ -28,6 +29,7 @@ import argparse
 import pathlib
 import shlex
 import sys
+import unicodedata
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 from cldr_rules import Group, RuleError, collation_rules, parse_rules  # noqa: E402
@@ -46,7 +48,7 @@ ESCAPED = set("&<=/|[]\\'")
 class Text:
     def __init__(self, name, version, source, where):
         self.name, self.version, self.source, self.where = name, version, source, where
-        self.drop, self.hand = set(), []
+        self.drop, self.hand, self.omit = set(), [], set()
 
 
 def read_texts(path):
@@ -65,6 +67,12 @@ def read_texts(path):
                 texts[-1].drop.add(words[1])
             else:
                 texts[-1].hand.append(words[1])
+        elif words[0] == "omit" and len(words) == 2 and texts:
+            try:
+                texts[-1].omit.add(tuple(int(code[2:], 16) for code in words[1].split(",")
+                                         if code.startswith("U+")))
+            except ValueError:
+                raise RuleError(f"{where}: malformed code points '{words[1]}'") from None
         else:
             raise RuleError(f"{where}: malformed line")
     names = [t.name for t in texts]
@@ -107,7 +115,8 @@ def group_text(group):
 
 
 def plain(codes):
-    return "".join(f"U+{c:04X}" if c < 0x21 or c == 0x7F else chr(c) for c in codes)
+    return "".join(f"U+{c:04X}" if c < 0x21 or c == 0x7F or unicodedata.combining(chr(c))
+                   else chr(c) for c in codes)
 
 
 def convert(text, folder):
@@ -115,7 +124,7 @@ def convert(text, folder):
     if text.source == "-":
         return text.hand, []
     lines, notes = [], []
-    used_drops = set()
+    used_drops, used_omits = set(), set()
     for group in source_groups(folder, text.source, text.where):
         if not group.reset and not group.relations and len(group.options) == 1 and \
                 group.options[0] not in RESET_OPTIONS and group.options[0] != HAN_LIST:
@@ -127,6 +136,10 @@ def convert(text, folder):
             continue
         if HAN_LIST in group.options:
             notes.append(f"Han list of {len(group.relations)} relations left out")
+            continue
+        if group.reset in text.omit:
+            used_omits.add(group.reset)
+            notes.append(f"reset {plain(group.reset)} left out with its relations (omit line)")
             continue
         unknown = [o for o in group.options if o not in RESET_OPTIONS]
         if unknown:
@@ -147,6 +160,8 @@ def convert(text, folder):
     unused = text.drop - used_drops
     if unused:
         raise RuleError(f"{text.where}: the source has no option {sorted(unused)[0]}")
+    if text.omit - used_omits:
+        raise RuleError(f"{text.where}: the source has no reset {sorted(text.omit - used_omits)[0]}")
     notes.extend(f"option {o} left out" for o in sorted(used_drops))
     lines.extend(text.hand)
     return lines, notes
