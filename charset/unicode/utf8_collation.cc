@@ -13,6 +13,7 @@
 #include "unicode/case_lookup.h"
 #include "unicode/unicode_engines.h"
 #include "unicode/utf8_codec.h"
+#include "unicode/utf8_collation_ops.h"
 #include "unicode/utf8_ops.h"
 
 namespace {
@@ -214,20 +215,7 @@ int qn_wildcmp_utf8mb4_general(const CHARSET_INFO* cs, const char* text, const c
                                   cs->unicode_case_info, 1);
 }
 
-constinit const QN_COLLATION_OPS qn_collation_ops_utf8mb3_general = {
-    nullptr,
-    nullptr,
-    &qn_compare_utf8mb3_general,
-    &qn_compare_pad_utf8mb3_general,
-    &qn_make_sort_key_unicode,
-    &qn_sort_key_length_utf8mb3_general,
-    &qn_like_bounds_mb,
-    &qn_wildcmp_utf8mb3_general,
-    &qn_compare_nocase_cstr_utf8mb3_general,
-    &qn_find_substring_mb,
-    &qn_hash_utf8mb3_general,
-    &qn_can_propagate_never,
-};
+constinit const QN_COLLATION_OPS qn_collation_ops_utf8mb3_general = utf8mb3_general_collation_ops();
 
 constinit const QN_COLLATION_OPS qn_collation_ops_utf8mb3_bin = {
     nullptr,
