@@ -1,4 +1,9 @@
-// The codec of the filename character set (the rest of its operations are utf8mb3's).
+// The codec of the filename character set (the rest of its operations are utf8mb3's, and its
+// collation reads the encoded bytes as UTF-8, that is as ASCII).
+//
+// Its LIKE maximum is the largest code point, U+FFFF, encoded: '@ffff'. '@' weighs below every
+// letter, so 'az' lies above the maximum of 'a%'; a range built from the bounds misses it. Kept:
+// the record is internal, in neither registry list.
 #ifndef CHARSET_UNICODE_FILENAME_OPS_H_
 #define CHARSET_UNICODE_FILENAME_OPS_H_
 

@@ -204,8 +204,9 @@ int qn_compare_nocase_cstr_utf8mb4_general(const CHARSET_INFO* cs, const char* a
 int qn_wildcmp_utf8mb3_general(const CHARSET_INFO* cs, const char* text, const char* text_end,
                                const char* pattern, const char* pattern_end, int escape, int one,
                                int many) {
-  return qn_wildcmp_unicode_level(cs, text, text_end, pattern, pattern_end, escape, one, many,
-                                  cs->unicode_case_info, 1);
+  return quarn::charset::wildcmp_unicode_decoded(&qn_decode_char_utf8mb3, cs, text, text_end,
+                                                 pattern, pattern_end, escape, one, many,
+                                                 cs->unicode_case_info, 1);
 }
 
 int qn_wildcmp_utf8mb4_general(const CHARSET_INFO* cs, const char* text, const char* text_end,

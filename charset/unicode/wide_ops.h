@@ -6,6 +6,11 @@
 // undecodable unit, compare and compare_pad compare the remaining bytes while hash and the sort
 // keys stop there: such texts compare apart but hash alike and share their key. Every function
 // is stateless.
+//
+// utf16le shares the utf16 mbcharlen, which judges a first byte as the high byte of a
+// big-endian unit: a little-endian first byte says nothing about a surrogate, and the slot sees
+// only that byte. So U+00D8-U+00DB and every unit whose low byte is D8-DB come out as 4 bytes
+// there; its is_mb_char and decoder read the units right.
 #ifndef CHARSET_UNICODE_WIDE_OPS_H_
 #define CHARSET_UNICODE_WIDE_OPS_H_
 
