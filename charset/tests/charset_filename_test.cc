@@ -22,9 +22,7 @@ using namespace std::string_literals;
 const CHARSET_INFO& filename() { return qn_charset_filename; }
 
 std::string encoded(std::u32string_view text) {
-  std::string out;
-  for (const char32_t c : text) out += encode(filename(), c).bytes;
-  return out;
+  return charset_test::unicode::encoded(filename(), text);
 }
 
 TEST(charset_filename, TheTableHoldsItsCodes) {

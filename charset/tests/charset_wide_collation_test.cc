@@ -15,17 +15,11 @@ namespace {
 using charset_test::builtin_record;
 using charset_test::unicode::compare;
 using charset_test::unicode::compare_pad;
-using charset_test::unicode::encode;
+using charset_test::unicode::encoded;
 using charset_test::unicode::key;
 using charset_test::unicode::sign_of;
 using charset_test::unicode::wildcmp;
 using namespace std::string_literals;
-
-std::string encoded(const CHARSET_INFO& cs, std::u32string_view text) {
-  std::string out;
-  for (const char32_t c : text) out += encode(cs, c).bytes;
-  return out;
-}
 
 std::pair<uint64_t, uint64_t> hash(const CHARSET_INFO& cs, const std::string& text) {
   uint64_t nr1 = 1, nr2 = 4;

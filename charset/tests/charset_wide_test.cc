@@ -25,6 +25,9 @@ using charset_test::unicode::decode;
 using charset_test::unicode::Decoded;
 using charset_test::unicode::encode;
 using charset_test::unicode::Encoded;
+using charset_test::unicode::encoded;
+using charset_test::unicode::well_formed;
+using charset_test::unicode::Well_formed;
 using namespace std::string_literals;
 
 const CHARSET_INFO& utf16() { return builtin_record("utf16_general_ci"); }
@@ -33,17 +36,6 @@ const CHARSET_INFO& utf32() { return builtin_record("utf32_general_ci"); }
 const CHARSET_INFO& ucs2() { return builtin_record("ucs2_general_ci"); }
 
 const CHARSET_INFO* const kWide[] = {&utf16(), &utf16le(), &utf32(), &ucs2()};
-
-// The text in the record's encoding (each code point must be encodable).
-std::string encoded(const CHARSET_INFO& cs, std::u32string_view text) {
-  std::string out;
-  for (const char32_t c : text) {
-    const Encoded e = encode(cs, c);
-    EXPECT_GT(e.result, 0) << cs.name << " " << std::hex << static_cast<uint32_t>(c);
-    out += e.bytes;
-  }
-  return out;
-}
 
 TEST(charset_wide, DecodeTable) {
   const struct {
@@ -165,19 +157,6 @@ TEST(charset_wide, DecodingAgreesWithGlibc) {
       agree(bytes.substr(0, row.unit));
     }
   }
-}
-
-struct Well_formed {
-  size_t length;
-  int error;
-  bool operator==(const Well_formed&) const = default;
-};
-
-Well_formed well_formed(const CHARSET_INFO& cs, const std::string& text, size_t n) {
-  int error = -1;
-  const size_t length =
-      cs.charset_ops->well_formed_length(&cs, text.data(), text.data() + text.size(), n, &error);
-  return {length, error};
 }
 
 size_t char_offset(const CHARSET_INFO& cs, const std::string& text, size_t n) {

@@ -1,15 +1,11 @@
 // The general and _bin collations of utf16 (and utf16le), utf32 and ucs2, and their operation
 // tables.
-#include <algorithm>
-#include <climits>
-#include <cstring>
-#include <type_traits>
-
 #include "catalogue/charset_ops_tables.h"
 #include "multibyte/mb_ops.h"
 #include "single_byte/collation_8bit.h"
 #include "unicode/case_lookup.h"
 #include "unicode/unicode_engines.h"
+#include "unicode/weight_walk.h"
 #include "unicode/wide_codec.h"
 #include "unicode/wide_ops.h"
 
@@ -17,21 +13,11 @@ namespace {
 
 using quarn::charset::general_weight;
 
-int clamped(ptrdiff_t value) {
-  return static_cast<int>(std::clamp<ptrdiff_t>(value, INT_MIN, INT_MAX));
-}
-
-int compare_rest(const uint8_t* a, const uint8_t* a_end, const uint8_t* b, const uint8_t* b_end) {
-  const ptrdiff_t a_left = a_end - a;
-  const ptrdiff_t b_left = b_end - b;
-  const size_t common = static_cast<size_t>(std::min(a_left, b_left));
-  const int order = common == 0 ? 0 : std::memcmp(a, b, common);
-  return order != 0 ? order : clamped(a_left - b_left);
-}
-
-// How a collation reads one character: next() answers its bytes (> 0) and weight, or 0 where
-// the remaining bytes make no character; what happens then is the collation's.
-struct Utf16_reader {
+// The readers of unicode/weight_walk.h: general weights, or code points (general false).
+// Characters through the record's decoder.
+struct Utf16_reader : quarn::charset::Rest_decides {
+  Utf16_reader(const CHARSET_INFO* record, bool general_weights)
+      : cs(record), general(general_weights) {}
   const CHARSET_INFO* cs;
   bool general;
   int next(const uint8_t* p, const uint8_t* end, uint64_t* weight) const {
@@ -44,7 +30,9 @@ struct Utf16_reader {
 };
 
 // Whole big-endian units, without a validity test.
-struct Utf32_reader {
+struct Utf32_reader : quarn::charset::Rest_decides {
+  Utf32_reader(const CHARSET_INFO* record, bool general_weights)
+      : cs(record), general(general_weights) {}
   const CHARSET_INFO* cs;
   bool general;
   int next(const uint8_t* p, const uint8_t* end, uint64_t* weight) const {
@@ -55,6 +43,8 @@ struct Utf32_reader {
   }
 };
 
+// Whole units; where either side has a single byte left, the next byte of each decides (a
+// used-up side has ended the walk before, so both hold one).
 struct Ucs2_reader {
   const CHARSET_INFO* cs;
   bool general;
@@ -64,58 +54,10 @@ struct Ucs2_reader {
     *weight = general ? general_weight(*cs->unicode_case_info, unit, false) : unit;
     return 2;
   }
-};
-
-// What decides where a character does not read: the bytes of both remainders, or, for ucs2,
-// the next byte of each side (both sides then hold a byte: a used-up side ends the walk first).
-template <typename Reader>
-int undecided(const uint8_t* a, const uint8_t* a_end, const uint8_t* b, const uint8_t* b_end) {
-  if constexpr (std::is_same_v<Reader, Ucs2_reader>) {
-    (void)a_end;
-    (void)b_end;
+  int undecided(const uint8_t* a, const uint8_t*, const uint8_t* b, const uint8_t*) const {
     return *a - *b;
-  } else {
-    return compare_rest(a, a_end, b, b_end);
   }
-}
-
-// Walks both texts while their characters weigh the same; true with *result when a difference
-// or a character that does not read decided, false when a side was used up.
-template <typename Reader>
-bool walk(const Reader& reader, const uint8_t*& a, const uint8_t* a_end, const uint8_t*& b,
-          const uint8_t* b_end, int* result) {
-  while (a < a_end && b < b_end) {
-    uint64_t a_weight = 0;
-    uint64_t b_weight = 0;
-    const int a_used = reader.next(a, a_end, &a_weight);
-    const int b_used = reader.next(b, b_end, &b_weight);
-    if (a_used <= 0 || b_used <= 0) {
-      *result = undecided<Reader>(a, a_end, b, b_end);
-      return true;
-    }
-    if (a_weight != b_weight) {
-      *result = a_weight > b_weight ? 1 : -1;
-      return true;
-    }
-    a += a_used;
-    b += b_used;
-  }
-  return false;
-}
-
-template <typename Reader>
-int compare_texts(const Reader& reader, const uint8_t* a, size_t alen, const uint8_t* b,
-                  size_t blen, bool b_is_prefix) {
-  if (alen == 0 || blen == 0) {
-    return b_is_prefix ? -clamped(static_cast<ptrdiff_t>(blen))
-                       : clamped(static_cast<ptrdiff_t>(alen) - static_cast<ptrdiff_t>(blen));
-  }
-  const uint8_t* const a_end = a + alen;
-  const uint8_t* const b_end = b + blen;
-  int result = 0;
-  if (walk(reader, a, a_end, b, b_end, &result)) return result;
-  return b_is_prefix ? -clamped(b_end - b) : clamped((a_end - a) - (b_end - b));
-}
+};
 
 // The longer text's remaining characters against the space: the first other one decides (a
 // character that does not read ends it as equal).
@@ -125,7 +67,7 @@ int compare_pad_texts(const Reader& reader, const uint8_t* a, size_t alen, const
   const uint8_t* const a_end = a + alen;
   const uint8_t* const b_end = b + blen;
   int result = 0;
-  if (walk(reader, a, a_end, b, b_end, &result)) return result;
+  if (quarn::charset::walk_equal_weights(reader, a, a_end, b, b_end, &result)) return result;
   const bool a_longer = a_end - a > b_end - b;
   const uint8_t* tail = a_longer ? a : b;
   const uint8_t* const tail_end = a_longer ? a_end : b_end;
@@ -179,32 +121,32 @@ size_t without_spaces(const CHARSET_INFO* cs, const uint8_t* key, size_t length)
 
 int qn_compare_utf16_general(const CHARSET_INFO* cs, const uint8_t* a, size_t alen,
                              const uint8_t* b, size_t blen, bool b_is_prefix) {
-  return compare_texts(Utf16_reader{cs, true}, a, alen, b, blen, b_is_prefix);
+  return quarn::charset::compare_weights(Utf16_reader{cs, true}, a, alen, b, blen, b_is_prefix);
 }
 
 int qn_compare_utf16_bin(const CHARSET_INFO* cs, const uint8_t* a, size_t alen, const uint8_t* b,
                          size_t blen, bool b_is_prefix) {
-  return compare_texts(Utf16_reader{cs, false}, a, alen, b, blen, b_is_prefix);
+  return quarn::charset::compare_weights(Utf16_reader{cs, false}, a, alen, b, blen, b_is_prefix);
 }
 
 int qn_compare_utf32_general(const CHARSET_INFO* cs, const uint8_t* a, size_t alen,
                              const uint8_t* b, size_t blen, bool b_is_prefix) {
-  return compare_texts(Utf32_reader{cs, true}, a, alen, b, blen, b_is_prefix);
+  return quarn::charset::compare_weights(Utf32_reader{cs, true}, a, alen, b, blen, b_is_prefix);
 }
 
 int qn_compare_utf32_bin(const CHARSET_INFO* cs, const uint8_t* a, size_t alen, const uint8_t* b,
                          size_t blen, bool b_is_prefix) {
-  return compare_texts(Utf32_reader{cs, false}, a, alen, b, blen, b_is_prefix);
+  return quarn::charset::compare_weights(Utf32_reader{cs, false}, a, alen, b, blen, b_is_prefix);
 }
 
 int qn_compare_ucs2_general(const CHARSET_INFO* cs, const uint8_t* a, size_t alen, const uint8_t* b,
                             size_t blen, bool b_is_prefix) {
-  return compare_texts(Ucs2_reader{cs, true}, a, alen, b, blen, b_is_prefix);
+  return quarn::charset::compare_weights(Ucs2_reader{cs, true}, a, alen, b, blen, b_is_prefix);
 }
 
 int qn_compare_ucs2_bin(const CHARSET_INFO* cs, const uint8_t* a, size_t alen, const uint8_t* b,
                         size_t blen, bool b_is_prefix) {
-  return compare_texts(Ucs2_reader{cs, false}, a, alen, b, blen, b_is_prefix);
+  return quarn::charset::compare_weights(Ucs2_reader{cs, false}, a, alen, b, blen, b_is_prefix);
 }
 
 int qn_compare_pad_utf16_general(const CHARSET_INFO* cs, const uint8_t* a, size_t alen,
