@@ -690,10 +690,11 @@ const Scalars kTabulated[] = {
     {.name = "cp1250_czech_cs", .state = 0x441, .multiplier = 2, .max_sort = 0, .levels = 2},
     {.name = "tis620_thai_ci", .state = 0x61, .multiplier = 4, .max_sort = 0xFF},
     {.name = "tis620_bin", .state = 0x11, .max_sort = 0xFF},
+    // The largest pair by compare, so that LIKE 'a%' reaches every pair after the 'a'.
     {.name = "big5_chinese_ci",
      .state = 0x61,
      .max_bytes = 2,
-     .max_sort = 0xF9D5,
+     .max_sort = 0xF9FE,
      .backslash_unsafe = 1},
     {.name = "big5_bin", .state = 0x11, .max_bytes = 2, .max_sort = 0xF9FE, .backslash_unsafe = 1},
     {.name = "gb2312_chinese_ci", .state = 0x21, .max_bytes = 2, .max_sort = 0xF7FE},
@@ -728,7 +729,11 @@ const Scalars kTabulated[] = {
      .multiplier = 8,
      .upcase = 2,
      .downcase = 2,
-     .max_sort = 0xE3329A35},
+     // TAB, LF and CR weigh above the ignorable U+0000 of a minimum made of code 0; and 81 5C
+     // is a character, as in the other gb18030 records.
+     .min_sort = 9,
+     .max_sort = 0xE3329A35,
+     .backslash_unsafe = 1},
     {.name = "sjis_japanese_ci",
      .state = 0x2061,
      .max_bytes = 2,
