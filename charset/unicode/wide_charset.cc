@@ -339,6 +339,7 @@ void qn_fill_utf16(const CHARSET_INFO* cs, char* dst, size_t length, int code) {
   std::memset(p, 0, static_cast<size_t>(end - p));
 }
 
+// The utf16 rule serves: whole encoded characters, zeros where no whole one fits.
 void qn_fill_utf32(const CHARSET_INFO* cs, char* dst, size_t length, int code) {
   qn_fill_utf16(cs, dst, length, code);
 }

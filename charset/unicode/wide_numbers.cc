@@ -161,7 +161,6 @@ long long parse_longlong10(const Characters& chars, const char* text, const char
     p += used;
   }
   if (p < stop && used == 0) return fail();
-  const uint8_t* const number = p;
   if (p < stop && (code == '-' || code == '+')) {
     take(static_cast<char>(code));
     if (p < stop && (used = chars.next(p, stop, &code)) == 0) return fail();
@@ -188,7 +187,8 @@ long long parse_longlong10(const Characters& chars, const char* text, const char
   const char* narrow_end = narrow + count;
   const long long result = qn_strtoll10(narrow, &narrow_end, error);
   const size_t consumed = static_cast<size_t>(narrow_end - narrow);
-  *end = at(text, consumed == 0 ? (*error == EDOM ? start : number) : after[consumed - 1]);
+  // Nothing consumed is no number, whose end is the text's start.
+  *end = at(text, consumed == 0 ? start : after[consumed - 1]);
   return result;
 }
 
