@@ -71,7 +71,15 @@ void Path_cleaner::resolve_parent_reference() {
   if (buffer_[q] == '~' && at_component_start(q)) {
     if (home_dir == nullptr || !replace_beginning(home_dir, q)) return;
   }
-  if (q >= 0 && buffer_[q] == '.' && at_component_start(q)) {
+  if (q > 0 && q == start_ && buffer_[q] == '.') {
+    // "./../" after the leading "../" run: one more leading "../".
+    std::memcpy(buffer_ + q, "../", 3);
+    last_ = q + 2;
+    start_ = last_ + 1;
+    return;
+  }
+  // Only a '.' that begins the text stands for the working directory.
+  if (q == 0 && buffer_[q] == '.') {
     char working[QN_FN_REFLEN];
     if (qn_getwd(working, sizeof working, 0) != 0 || !replace_beginning(working, q)) return;
   }

@@ -38,8 +38,8 @@ extern "C" const char* const globerrs[QN_EE_ERROR_LAST] = {
     /* 33 */ "Cannot seek in file '%s' (OS errno %d - %s)",
     /* 34 */ "Memory capacity exceeded (capacity %llu bytes)",
     /* 35 */
-    "Disk is full writing '%s' (OS errno %d - %s). Waiting for someone to free space... Retry in "
-    "%d secs. Message reprinted in %d secs.",
+    ("Disk is full writing '%s' (OS errno %d - %s). Waiting for someone to free space... Retry in "
+     "%d secs. Message reprinted in %d secs."),
     /* 36 */ "Failed to create timer (OS errno %d).",
     /* 37 */ "Failed to delete timer (OS errno %d).",
     /* 38 */ "Failed to create timer queue (OS errno %d).",

@@ -66,15 +66,13 @@ bool qn_rm_dir_w_symlink(const char* directory_path, bool send_error, bool send_
   const int link = qn_readlink(target, path, send_intermediate_errors ? QN_FLAG_REPORT : 0);
   if (link < 0) return true;
 
-  char* removed = path;
-  if (link == 0) {
-    if (!resolve_link_target(path, target)) return removal_failed(ENAMETOOLONG, send_error, error);
-    const int delete_flags = send_error && send_intermediate_errors ? QN_FLAG_REPORT : 0;
-    if (delete_link(path, delete_flags) != 0) return send_error;
-    removed = target;
-  }
-
-  drop_trailing_slash(removed);
-  if (rmdir(removed) != 0) return removal_failed(errno, send_error, error);
+  if (link != 0) return rmdir(path) != 0 && removal_failed(errno, send_error, error);
+  if (!resolve_link_target(path, target)) return removal_failed(ENAMETOOLONG, send_error, error);
+  // The target goes first: deleting the link first would lose the only path to a directory
+  // that then turns out not to be removable.
+  drop_trailing_slash(target);
+  if (rmdir(target) != 0) return removal_failed(errno, send_error, error);
+  const int delete_flags = send_error && send_intermediate_errors ? QN_FLAG_REPORT : 0;
+  if (delete_link(path, delete_flags) != 0) return send_error;
   return false;
 }

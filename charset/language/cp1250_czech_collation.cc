@@ -65,8 +65,8 @@ constexpr Pass_tables make_pass_tables() {
     t.weight[0][digit] = static_cast<uint8_t>(kFirstDigit + (digit - '0'));
     t.weight[1][digit] = kPlain;
   }
-  t.weight[0][' '] = kSpaceWeight;
-  t.weight[1][' '] = kPlain;
+  t.weight[0][u8' '] = kSpaceWeight;
+  t.weight[1][u8' '] = kPlain;
   uint8_t other = kFirstOther;
   for (int byte = 0; byte < 256; ++byte) {
     if (is_letter[byte] || t.weight[0][byte] != 0) continue;
@@ -74,11 +74,11 @@ constexpr Pass_tables make_pass_tables() {
     t.weight[1][byte] = kPlain;
   }
   t.others_end = other;
-  t.weight[0]['c'] = t.weight[1]['c'] = kContraction;
-  t.weight[0]['C'] = t.weight[1]['C'] = kContraction;
+  t.weight[0][u8'c'] = t.weight[1][u8'c'] = kContraction;
+  t.weight[0][u8'C'] = t.weight[1][u8'C'] = kContraction;
   for (int byte = 0; byte < 256; ++byte) t.like_max[byte] = static_cast<uint8_t>(byte);
-  t.like_max['c'] = 'i';
-  t.like_max['C'] = 'I';
+  t.like_max[u8'c'] = 'i';
+  t.like_max[u8'C'] = 'I';
   return t;
 }
 
@@ -109,8 +109,8 @@ constexpr bool rows_follow_the_letter_order() {
   return kContractions[1].weights[0] == kFirstLetter + base_index(quarn::charset::czech::Base::c) &&
          kContractions[0].weights[0] ==
              kFirstLetter + base_index(quarn::charset::czech::Base::ch) &&
-         kTables.weight[0]['h'] + 1 == kContractions[0].weights[0] &&
-         kTables.weight[0]['i'] == kContractions[0].weights[0] + 1;
+         kTables.weight[0][u8'h'] + 1 == kContractions[0].weights[0] &&
+         kTables.weight[0][u8'i'] == kContractions[0].weights[0] + 1;
 }
 
 // The byte with the largest (pass 1, pass 2) pair fills the LIKE maximum, so that every text

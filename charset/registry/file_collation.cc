@@ -97,7 +97,7 @@ void take_8bit_tables(const CHARSET_INFO& parsed, CHARSET_INFO& cs, uint32_t& st
     state |= CS_STATE_TABLES_LOADED;
   }
   if (const uint8_t* weights = cs.collation_map;
-      weights != nullptr && weights['A'] < weights['a'] && weights['a'] < weights['B']) {
+      weights != nullptr && weights[u8'A'] < weights[u8'a'] && weights[u8'a'] < weights[u8'B']) {
     state |= CS_STATE_CASE_SENSITIVE;
   }
   if (cs.unicode_map != nullptr) {

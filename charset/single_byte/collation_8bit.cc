@@ -11,7 +11,7 @@ namespace {
 
 // The sign of compare_pad when a text's tail weighs otherwise than the space.
 int tail_order(const uint8_t* weights, const uint8_t* tail, size_t length, bool a_is_longer) {
-  const uint8_t space = weights[' '];
+  const uint8_t space = weights[u8' '];
   for (size_t i = 0; i < length; ++i) {
     const uint8_t weight = weights[tail[i]];
     if (weight != space) return (weight < space) == a_is_longer ? -1 : 1;

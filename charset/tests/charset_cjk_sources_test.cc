@@ -12,6 +12,7 @@
 
 #include "tables/cjk_code_tables.h"
 #include "tests/cjk_test_tables.h"
+#include "tests/gb18030_2022_codes.h"
 #include "tests/glibc_decoder.h"
 
 namespace {
@@ -81,18 +82,8 @@ std::string four_bytes(uint32_t code) {
           static_cast<char>(code >> 8 & 0xFF), static_cast<char>(code & 0xFF)};
 }
 
-// glibc's GB18030 is the 2022 edition; where it differs from the 2005 edition, it maps the
-// Private Use Area characters of the two-byte codes to their standard code points and leaves
-// the four-byte codes of those code points without a character.
+// glibc's GB18030 is the 2022 edition (tests/gb18030_2022_codes.h).
 TEST(charset_cjk_tables, Gb18030Is2005EditionWhereGlibcIs2022) {
-  const std::set<uint32_t> kTwoByte = {0xA6D9, 0xA6DA, 0xA6DB, 0xA6DC, 0xA6DD, 0xA6DE,
-                                       0xA6DF, 0xA6EC, 0xA6ED, 0xA6F3, 0xFE51, 0xFE52,
-                                       0xFE53, 0xFE59, 0xFE61, 0xFE66, 0xFE67, 0xFE6C,
-                                       0xFE6D, 0xFE76, 0xFE7E, 0xFE90, 0xFE91, 0xFEA0};
-  const std::set<uint32_t> kFourByte = {0x82359037, 0x82359038, 0x82359039, 0x82359130, 0x82359131,
-                                        0x82359132, 0x82359133, 0x82359134, 0x84318236, 0x84318237,
-                                        0x84318238, 0x84318239, 0x84318330, 0x84318331, 0x84318332,
-                                        0x84318333, 0x84318334, 0x84318335};
   Glibc_decoder glibc("GB18030");
   ASSERT_TRUE(glibc.ok());
   std::set<uint32_t> two_byte, four_byte;
@@ -114,8 +105,8 @@ TEST(charset_cjk_tables, Gb18030Is2005EditionWhereGlibcIs2022) {
       four_byte.insert(code);
     }
   }
-  EXPECT_EQ(two_byte, kTwoByte);
-  EXPECT_EQ(four_byte, kFourByte);
+  EXPECT_EQ(two_byte, charset_test::kGb18030TwoByte2022);
+  EXPECT_EQ(four_byte, charset_test::kGb18030FourByte2022);
 }
 
 }  // namespace

@@ -142,7 +142,7 @@ TEST(charset_cjk_tables, CodesTheCharsetsAreDefinedWith) {
       {"big5", 0xA440, 0x4E00},    {"big5", 0xA2CE, 0xFFFD},   {"big5", 0xA1C0, 0x32A3},
       {"big5", 0, 0x2574},         {"gb2312", 0xB0A1, 0x554A}, {"gbk", 0xA1A4, 0x00B7},
       {"euckr", 0xB0A1, 0xAC00},   {"sjis", 0, 0xFF3C},        {"sjis", 0xB1, 0xFF71},
-      {"cp932", 0x815F, 0xFF3C},   {"cp932", 0xEEEF, 0x2170},  {"cp932", 0x81E0, 0x2252},
+      {"cp932", 0x815F, 0xFF3C},   {"cp932", 0xFA40, 0x2170},  {"cp932", 0x81E0, 0x2252},
       {"cp932", 0, 0x00A5},        {"ujis", 0, 0xFF3C},        {"ujis", 0xF5A1, 0xE000},
       {"ujis", 0x8FF5A1, 0xE3AC},  {"ujis", 0, 0xFF71},        {"eucjpms", 0xA1C1, 0xFF5E},
       {"eucjpms", 0xADB5, 0x2160},
@@ -267,7 +267,7 @@ TEST(charset_cjk_tables, CasePagesConvertTheRecordsCharacters) {
       {"euckr_korean_ci", "\xA3\xE1", true, "\xA3\xC1"},
       {"euckr_korean_ci", "\xA9\xA5", true, "I"},  // dotless i
       {"sjis_japanese_ci", "\x82\x81", true, "\x82\x60"},
-      {"cp932_japanese_ci", "\x87\x54", false, "\xEE\xEF"},     // roman numeral one
+      {"cp932_japanese_ci", "\x87\x54", false, "\xFA\x40"},     // roman numeral one
       {"ujis_japanese_ci", "\xA2\xF2", false, "\x8F\xAB\xA9"},  // angstrom sign to a-ring
       {"ujis_japanese_ci", "\x8F\xAB\xA9", true, "\x8F\xAA\xA9"},
       {"eucjpms_japanese_ci", "\xAD\xB5", false, "\x8F\xF3\xF3"},

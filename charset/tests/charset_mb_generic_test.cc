@@ -452,7 +452,7 @@ TEST(charset_mb_generic, LikeBoundsOfAnOpenPattern) {
   EXPECT_FALSE(ci.unusable);
   EXPECT_EQ(ci.min, "a\0\0\0\0\0"s);
   EXPECT_EQ(ci.min_length, 6u);
-  EXPECT_EQ(ci.max, "a\xF9\xD5\xF9\xD5 ");  // the largest character while it fits
+  EXPECT_EQ(ci.max, "a\xF9\xFE\xF9\xFE ");  // the largest character while it fits
   EXPECT_EQ(ci.max_length, 6u);
 
   // A binary collation under PAD SPACE fills the minimum as the others do: "a\t" sorts below
@@ -466,7 +466,7 @@ TEST(charset_mb_generic, LikeBoundsOfAnOpenPattern) {
   // The one-wildcard ends the fixed prefix too; a multibyte literal is copied whole.
   const Bounds one = mb_bounds(builtin_record("big5_chinese_ci"), "\xA4\x40_", 5);
   EXPECT_EQ(one.min, "\xA4\x40\0\0\0"s);
-  EXPECT_EQ(one.max, "\xA4\x40\xF9\xD5 ");
+  EXPECT_EQ(one.max, "\xA4\x40\xF9\xFE ");
 }
 
 TEST(charset_mb_generic, LikeBoundsOfAFixedPattern) {
@@ -559,7 +559,7 @@ TEST(charset_mb_generic, LikeBoundsNeverSplitAContraction) {
   const Bounds head = mb_bounds(test.cs, "ac%", 6);
   EXPECT_EQ(head.min, "a\0\0\0\0\0"s);
   EXPECT_EQ(head.min_length, 6u);
-  EXPECT_EQ(mb_bounds(test.cs, "c_", 4).max, "\xF9\xD5\xF9\xD5");
+  EXPECT_EQ(mb_bounds(test.cs, "c_", 4).max, "\xF9\xFE\xF9\xFE");
   // A whole pair is copied as a unit.
   const Bounds pair = mb_bounds(test.cs, "chx", 6);
   EXPECT_EQ(pair.min, "chx   ");
@@ -568,7 +568,7 @@ TEST(charset_mb_generic, LikeBoundsNeverSplitAContraction) {
   const Bounds no_room = mb_bounds(test.cs, "ach", 4);
   EXPECT_EQ(no_room.min, "a\0\0\0"s);
   EXPECT_EQ(no_room.min_length, 4u);
-  EXPECT_EQ(no_room.max, "a\xF9\xD5 ");
+  EXPECT_EQ(no_room.max, "a\xF9\xFE ");
   // Not a pair: characters as usual.
   EXPECT_EQ(mb_bounds(test.cs, "ck", 4).min, "ck  ");
 }

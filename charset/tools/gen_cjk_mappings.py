@@ -44,11 +44,14 @@ class Charset:
     spaces: the byte ranges of each code space; deviations: (first code, value, count) where
     value is a code point (the following count codes take the following code points), None
     for no character, or a source whose code points the codes take; encode: code points that
-    encode to a given code; ascii: the codes that may decode to an ASCII character."""
+    encode to a given code; encode_source: the source whose encoder chooses among several
+    codes of one code point (the decoding source when None); ascii: the codes that may decode
+    to an ASCII character."""
 
     def __init__(self, name, source, spaces, base=None, deviations=(), encode=None, ascii=(),
-                 notes=(), katakana=None):
+                 notes=(), katakana=None, encode_source=None):
         self.name, self.source, self.base = name, source, base
+        self.encode_source = encode_source or source
         self.spaces = [CodeSpace([parse_ranges(r) for r in space.split()]) for space in spaces]
         self.deviations, self.encode = list(deviations), dict(encode or {})
         self.ascii, self.notes, self.katakana = set(ascii), list(notes), katakana
@@ -81,8 +84,11 @@ CHARSETS = (
             notes=("815F is the backslash (the byte 5C is one as well), so that U+FF3C has no",
                    "code.")),
     Charset("cp932", "python:cp932", (SHIFT_JIS_PAIRS,), base="sjis", katakana="single",
+            encode_source="glibc:WINDOWS-31J",
             notes=("Single bytes 80, A0 and FD-FF, which the source maps, are no characters",
-                   "here.")),
+                   "here. Where codes share a code point, it encodes to the code page's own",
+                   "choice, as glibc's WINDOWS-31J writes it (Python's codec takes the lowest",
+                   "code).")),
     Charset("ujis", "python:euc_jp", EUC_JP_SPACES,
             deviations=[(0xA1C0, 0x005C, 0), (0x8FA2B7, "glibc:EUC-JP", 0)]
             + list(EUC_JP_USER_ROWS),
@@ -283,7 +289,7 @@ def build(charset, sources):
         if point < 0x80 and code not in charset.ascii:
             raise SourceError(f"{charset.name}: {code:X} decodes to the ASCII character "
                               f"U+{point:04X}")
-    return result, encode_choices(charset, result, source)
+    return result, encode_choices(charset, result, sources.get(charset.encode_source))
 
 
 def mapping_file(charset, result, choices, base_map):

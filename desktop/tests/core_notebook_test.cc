@@ -47,7 +47,17 @@ class desktop_core_notebook : public ::testing::Test {
     Logger::flush();
     return read_file(Logger::getLogPath());
   }
-  [[nodiscard]] std::string path(const char* name) const { return (scope_.home() / name).string(); }
+  [[nodiscard]] std::string path(const std::string& name) const {
+    return (scope_.home() / name).string();
+  }
+  // Temporary files of a save left anywhere below the home folder.
+  [[nodiscard]] std::vector<std::string> leftovers() const {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(scope_.home())) {
+      if (entry.path().filename().string().starts_with(".tmp-")) found.push_back(entry.path());
+    }
+    return found;
+  }
 
   testing::Home_scope scope_;
   Fake_panels panels_;
@@ -68,6 +78,17 @@ TEST_F(desktop_core_notebook, SaveToNamedFile) {
   EXPECT_TRUE(panels_.save_panels.empty());
   // Nothing is left beside the file.
   EXPECT_EQ(std::distance(fs::directory_iterator(scope_.home()), fs::directory_iterator()), 1);
+}
+
+// Names up to the file system's limit save: the temporary name does not grow with them.
+TEST_F(desktop_core_notebook, LongestFileNameSaves) {
+  const std::string target = path(std::string(255 - 15, 'n') + ".quarn-notebook");
+  save(("{\"content\":\"x\",\"fileName\":\"" + target + "\"}").c_str());
+  EXPECT_TRUE(alerts_.shown.empty());
+  EXPECT_EQ(read_file(target), "x");
+  EXPECT_EQ(sent_,
+            (std::vector<std::string>{"editorSaveNotebook {\"fileName\":\"" + target + "\"}"}));
+  EXPECT_TRUE(leftovers().empty());
 }
 
 TEST_F(desktop_core_notebook, ContentMustBeAText) {
@@ -136,6 +157,7 @@ TEST_F(desktop_core_notebook, FailedSaveIsReportedAndNotFatal) {
   EXPECT_FALSE(alerts_.shown[0].critical);
   EXPECT_TRUE(sent_.empty());
   EXPECT_NE(log_text().find("ERROR: " + message + "\n"), std::string::npos);
+  EXPECT_TRUE(leftovers().empty());
 }
 
 TEST_F(desktop_core_notebook, FileNameWithNulIsRefused) {

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
@@ -110,6 +111,29 @@ TEST(qnsys_paths, CleanupDirnameExpandsHomeAndWorkingDirectoryBeforeParents) {
     char cleaned[QN_FN_REFLEN];
     cleanup_dirname(cleaned, "./../y/");
     EXPECT_EQ(std::string(cleaned), dir.path() + "/y/");
+    ASSERT_EQ(chdir("/"), 0);
+  });
+}
+
+// A "./" after the leading "../" run is no working directory: it joins the run, whatever the
+// working directory's length.
+TEST(qnsys_paths, DotAfterLeadingParentsStaysRelative) {
+  qnsys_test::expect_in_child([] {
+    qnsys_test::Temp_dir dir;
+    const std::string deep = dir.file("a/bb/ccc/dddd");
+    std::filesystem::create_directories(deep);
+    for (const std::string& working : {std::string("/tmp"), deep}) {
+      SCOPED_TRACE(working);
+      ASSERT_EQ(chdir(working.c_str()), 0);
+      curr_dir[0] = '\0';
+      char to[QN_FN_REFLEN];
+      EXPECT_EQ(std::string(to, cleanup_dirname(to, ".././../")), "../../");
+      EXPECT_EQ(std::string(to, cleanup_dirname(to, ".././../x/")), "../../x/");
+      EXPECT_EQ(std::string(to, cleanup_dirname(to, "../.././../x/")), "../../../x/");
+      EXPECT_EQ(std::string(to, unpack_filename(to, ".././../x")), "../../x");
+      const std::string parent = working.substr(0, working.rfind('/') + 1);
+      EXPECT_EQ(std::string(to, cleanup_dirname(to, "./../y/")), parent + "y/");
+    }
     ASSERT_EQ(chdir("/"), 0);
   });
 }

@@ -119,14 +119,18 @@ struct Refusal_case {
   std::vector<const char*> survivors;  // below root
 };
 
-// What the directory path names is not an empty directory: nothing but the link is deleted.
+// What the directory path names is not an empty directory: nothing is deleted, the link
+// stays too.
 TEST_F(helpers_rm_dir, WhatCannotBeRemovedSurvives) {
   const Refusal_case cases[] = {
       {"non-empty directory", nullptr, ENOTEMPTY, {"tree/full/file"}},
-      {"link to a non-empty directory", "full", ENOTEMPTY, {"outside/full/file"}},
-      {"link to a file", "file", ENOTDIR, {"outside/file"}},
-      {"link to a link to a directory", "link", ENOTDIR, {"outside/link", "outside/empty"}},
-      {"dangling link", "missing", ENOENT, {}},
+      {"link to a non-empty directory", "full", ENOTEMPTY, {"tree/link", "outside/full/file"}},
+      {"link to a file", "file", ENOTDIR, {"tree/link", "outside/file"}},
+      {"link to a link to a directory",
+       "link",
+       ENOTDIR,
+       {"tree/link", "outside/link", "outside/empty"}},
+      {"dangling link", "missing", ENOENT, {"tree/link"}},
   };
   make_dir("tree/full");
   make_file("tree/full/file");
@@ -139,15 +143,17 @@ TEST_F(helpers_rm_dir, WhatCannotBeRemovedSurvives) {
     SCOPED_TRACE(test.description);
     const std::string argument =
         test.link_target == nullptr ? path("tree/full") : path("tree/link");
+    if (test.link_target != nullptr) make_link("tree/link", path("outside/") + test.link_target);
     for (const bool send_error : {true, false}) {
-      if (test.link_target != nullptr) make_link("tree/link", path("outside/") + test.link_target);
+      qnsys_test::file_service_calls() = {};
       set_qn_errno(0);
       EXPECT_EQ(remove_dir(argument, send_error), send_error);
       EXPECT_EQ(error_, send_error);
       EXPECT_EQ(qn_errno(), send_error ? test.error_number : 0);
-      EXPECT_FALSE(test.link_target != nullptr && present(path("tree/link")));
+      EXPECT_TRUE(qnsys_test::file_service_calls().deleted.empty());
       for (const char* survivor : test.survivors) EXPECT_TRUE(present(path(survivor))) << survivor;
     }
+    fs::remove(path("tree/link"));
   }
   EXPECT_TRUE(present(path("outside/keep")));
 }
@@ -163,16 +169,17 @@ TEST_F(helpers_rm_dir, UnreadablePathFailsWithErrorUntouched) {
   EXPECT_TRUE(qnsys_test::file_service_calls().deleted.empty());
 }
 
-TEST_F(helpers_rm_dir, LinkThatCannotBeDeletedLeavesAllInPlace) {
-  make_dir("outside/empty");
+// The directory is gone by then; the answer is the delete's.
+TEST_F(helpers_rm_dir, LinkThatCannotBeDeletedStays) {
   make_link("tree/link", path("outside/empty"));
   qnsys_test::file_service_calls().fail_delete = true;
   for (const bool send_error : {true, false}) {
+    make_dir("outside/empty");
     EXPECT_EQ(remove_dir(path("tree/link"), send_error), send_error);
     EXPECT_FALSE(error_);
+    EXPECT_FALSE(present(path("outside/empty")));
+    EXPECT_TRUE(present(path("tree/link")));
   }
-  EXPECT_TRUE(present(path("tree/link")));
-  EXPECT_TRUE(present(path("outside/empty")));
 }
 
 TEST_F(helpers_rm_dir, ReportFlagsHandedToTheProgramServices) {

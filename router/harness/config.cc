@@ -46,7 +46,14 @@ std::optional<std::string> ConfigSection::get(std::string_view option) const {
   return std::nullopt;
 }
 
-void ConfigSection::set(std::string option, std::string value) {
+size_t ConfigSection::line_of(std::string_view option) const {
+  for (size_t i = 0; i < options_.size(); ++i) {
+    if (options_[i].first == option) return lines_[i];
+  }
+  return 0;
+}
+
+void ConfigSection::set(std::string option, std::string value, size_t line) {
   for (const auto& existing : options_) {
     if (existing.first == option) {
       throw ConfigSyntaxError("option '" + option + "' given twice in [" + name +
@@ -54,6 +61,7 @@ void ConfigSection::set(std::string option, std::string value) {
     }
   }
   options_.emplace_back(std::move(option), std::move(value));
+  lines_.push_back(line);
 }
 
 Config::Config()
@@ -126,7 +134,7 @@ Config Config::from_text(std::string_view text) {
     if (!is_name(option)) fail_at(line_number, "invalid option name '" + std::string(option) + "'");
     if (current == nullptr) fail_at(line_number, "option outside of a section");
     try {
-      current->set(std::string(option), std::string(trim(line.substr(equals + 1))));
+      current->set(std::string(option), std::string(trim(line.substr(equals + 1))), line_number);
     } catch (const ConfigSyntaxError& e) {
       fail_at(line_number, e.what());
     }
@@ -135,13 +143,21 @@ Config Config::from_text(std::string_view text) {
 }
 
 Config Config::from_file(const std::filesystem::path& path) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+    throw ConfigSyntaxError("cannot read configuration file '" + path.string() +
+                            "': not a regular file");
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) throw ConfigSyntaxError("cannot read configuration file '" + path.string() + "'");
   std::ostringstream text;
   text << in.rdbuf();
   if (in.bad()) throw ConfigSyntaxError("cannot read configuration file '" + path.string() + "'");
   try {
-    return from_text(text.str());
+    Config config = from_text(text.str());
+    config.origin_ = path.string();
+    return config;
   } catch (const ConfigSyntaxError& e) {
     throw ConfigSyntaxError(path.string() + ": " + e.what());
   }

@@ -45,9 +45,12 @@ class QUARN_HARNESS_EXPORT ConfigSection {
 
   // The section's own options in the order of the text.
   [[nodiscard]] const std::vector<Option>& options() const { return options_; }
+  // The line of the text that set the section's own option; 0 when unknown.
+  [[nodiscard]] size_t line_of(std::string_view option) const;
 
-  // Throws ConfigSyntaxError when the option is already set in this section.
-  void set(std::string option, std::string value);
+  // Throws ConfigSyntaxError when the option is already set in this section. `line` is
+  // where the text sets it (0: not from a text).
+  void set(std::string option, std::string value, size_t line = 0);
 
   const std::string name;
   const std::string key;  // empty when the section has none
@@ -55,6 +58,7 @@ class QUARN_HARNESS_EXPORT ConfigSection {
  private:
   const ConfigSection* defaults_;
   std::vector<Option> options_;
+  std::vector<size_t> lines_;  // one per option
 };
 
 class QUARN_HARNESS_EXPORT Config {
@@ -70,8 +74,12 @@ class QUARN_HARNESS_EXPORT Config {
 
   // Throws ConfigSyntaxError naming the line of the first fault.
   [[nodiscard]] static Config from_text(std::string_view text);
-  // Throws ConfigSyntaxError, also when the file cannot be read.
+  // Throws ConfigSyntaxError, also when the file cannot be read or is not a regular file
+  // (a folder or a device would read as an empty or endless text).
   [[nodiscard]] static Config from_file(const std::filesystem::path& path);
+
+  // The file the configuration was read from; empty for a text.
+  [[nodiscard]] const std::string& origin() const { return origin_; }
 
   // Sections in the order of the text, [DEFAULT] not among them.
   [[nodiscard]] std::vector<const ConfigSection*> sections() const;
@@ -86,6 +94,7 @@ class QUARN_HARNESS_EXPORT Config {
  private:
   std::unique_ptr<ConfigSection> default_section_;
   std::vector<std::unique_ptr<ConfigSection>> sections_;
+  std::string origin_;
 };
 
 }  // namespace quarn_harness

@@ -13,6 +13,7 @@
 
 #include "router/harness/logging.h"
 #include "router/harness/plugin.h"
+#include "router/harness/plugin_config.h"
 
 namespace quarn_harness {
 
@@ -83,6 +84,15 @@ void Loader::load() {
     return nullptr;
   };
 
+  std::error_code ec;
+  const auto folder_status = std::filesystem::status(plugin_folder_, ec);
+  if (!std::filesystem::exists(folder_status)) {
+    throw LoaderError("plugin folder '" + plugin_folder_ + "' does not exist");
+  }
+  if (!std::filesystem::is_directory(folder_status)) {
+    throw LoaderError("plugin folder '" + plugin_folder_ + "' is not a folder");
+  }
+
   for (const ConfigSection* section : config_.sections()) {
     if (contains(kConfigurationOnlySections, section->name)) continue;
     if (LoadedPlugin* plugin = find_loaded(section->name)) {
@@ -93,7 +103,6 @@ void Loader::load() {
     }
     const std::filesystem::path path =
         std::filesystem::path(plugin_folder_) / ("lib" + section->name + ".so");
-    std::error_code ec;
     if (!std::filesystem::exists(path, ec)) {
       // A section names a plugin only when its library is there; any other section is
       // configuration read by the plugins. Said aloud, since it may be a misspelt name.
@@ -127,6 +136,10 @@ void Loader::load() {
                        path.c_str());
     loaded.push_back(std::move(plugin));
   }
+
+  // Serving nothing would look like success to whoever started the router.
+  if (loaded.empty()) throw LoaderError("no plugin to run");
+  warn_unsupported_plugin_options(loaded);
 
   for (auto& plugin : loaded) {
     const Plugin& record = *plugin->record;
@@ -170,6 +183,20 @@ void Loader::load() {
     if (loaded[i]) visit(loaded[i].get());
   }
   plugins_ = std::move(ordered);
+}
+
+void Loader::warn_unsupported_plugin_options(
+    const std::vector<std::unique_ptr<LoadedPlugin>>& plugins) const {
+  for (const auto& plugin : plugins) {
+    const Plugin& record = *plugin->record;
+    const std::vector<std::string_view> supported(
+        record.supported_options, record.supported_options + record.supported_options_length);
+    for (const ConfigSection* section : config_.sections()) {
+      if (section->name == plugin->name) {
+        warn_unsupported_options(kLogDomain, config_, *section, supported);
+      }
+    }
+  }
 }
 
 void Loader::init() {

@@ -2,8 +2,10 @@
 //
 //   load      a section [name] (or [name:key]) names the plugin lib<name>.so of the plugin
 //             folder; each plugin is loaded once however many sections carry its name.
-//             Configuration-only sections load nothing. Requirements must be loaded
-//             plugins or built into the harness ("logger", "io").
+//             Configuration-only sections load nothing; a configuration that loads no
+//             plugin at all is refused. Requirements must be loaded plugins or built into
+//             the harness ("logger", "io"). Options a plugin does not list among its
+//             supported options are warned about.
 //   init      every init, one at a time, in requirement order, on the calling thread.
 //   start     every start on a thread of its own, each only after the plugins it requires
 //             that declare readiness have called on_service_ready.
@@ -75,6 +77,8 @@ class Loader {
  private:
   struct LoadedPlugin;
 
+  void warn_unsupported_plugin_options(
+      const std::vector<std::unique_ptr<LoadedPlugin>>& plugins) const;
   void run_start(LoadedPlugin& plugin);
   void call_stop(LoadedPlugin& plugin);
   void record_failure(std::string message);

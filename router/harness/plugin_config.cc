@@ -1,7 +1,10 @@
 #include "router/harness/plugin_config.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+
+#include "router/harness/logging.h"
 
 namespace quarn_harness {
 
@@ -40,6 +43,22 @@ std::string BasePluginConfig::get_option_string_or_default_(const ConfigSection*
 std::string BasePluginConfig::get_option_description(const ConfigSection* section,
                                                      std::string_view option) const {
   return "option " + std::string(option) + " in [" + get_section_name(section) + "]";
+}
+
+void warn_unsupported_options(const char* domain, const Config& config,
+                              const ConfigSection& section,
+                              std::span<const std::string_view> supported) {
+  const std::string label = section.key.empty() ? section.name : section.name + ":" + section.key;
+  for (const auto& [option, value] : section.options()) {
+    if (std::find(supported.begin(), supported.end(), option) != supported.end()) continue;
+    std::string where;
+    if (const size_t line = section.line_of(option); line != 0) {
+      where = (config.origin().empty() ? "line " : config.origin() + ":") + std::to_string(line) +
+              ": ";
+    }
+    logging::log_warning(domain, "%soption '%s' in [%s] is not supported; it is ignored",
+                         where.c_str(), option.c_str(), label.c_str());
+  }
 }
 
 double option_as_double(std::string_view text, const std::string& description, double min,

@@ -9,6 +9,7 @@
 
 #include <charconv>
 #include <concepts>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -51,6 +52,14 @@ class QUARN_HARNESS_EXPORT BasePluginConfig {
 
   std::string section_name;
 };
+
+// Logs one warning in `domain` for each of the section's own options that is not among
+// `supported`, naming the file and line that set it: "router.conf:7: option 'x' in [s]
+// is not supported; it is ignored". Warnings, not errors: an option that nothing reads
+// changes nothing, but it is often a misspelt one.
+QUARN_HARNESS_EXPORT void warn_unsupported_options(const char* domain, const Config& config,
+                                                   const ConfigSection& section,
+                                                   std::span<const std::string_view> supported);
 
 // The integer in `text`: decimal digits only (a '-' first for signed types), the whole
 // text consumed, within [min, max]. Otherwise std::invalid_argument "<description> needs

@@ -174,6 +174,60 @@ TEST(harness_loader, ProgramReportsAnUnknownRequirement) {
       << output;
 }
 
+TEST(harness_loader, OptionsAPluginDoesNotSupportAreWarnedWithTheirLine) {
+  quarn_test::TempDir dir;
+  const auto file = dir.write("router.conf",
+                              "[probe_base]\n"
+                              "init_error=\n"  // supported, so no warning
+                              "init_eror=typo\n"
+                              "[probe_dependent:k]\n"
+                              "\n"
+                              "stop_throw=x\n");
+  LogCapture capture;
+  Loader loader(Config::from_file(file), PROBE_PLUGIN_FOLDER, "harness_loader_test");
+  loader.load();
+  std::vector<std::string> warnings;
+  for (const auto& record : capture.records()) {
+    if (record.level == LogLevel::kWarning) warnings.push_back(record.message);
+  }
+  EXPECT_EQ(warnings,
+            (std::vector<std::string>{
+                file.string() + ":3: option 'init_eror' in [probe_base] is not supported; it is "
+                                "ignored",
+                file.string() + ":6: option 'stop_throw' in [probe_dependent:k] is not "
+                                "supported; it is ignored"}));
+}
+
+TEST(harness_loader, ProgramRefusesWhatCannotBeRun) {
+  quarn_test::TempDir dir;
+  const auto config = dir.write("router.conf", "[probe_base]\n");
+  const auto config_only = dir.write("config-only.conf", "[http_server]\nport=0\n[logger]\n");
+  const auto not_a_folder = dir.write("plugins.txt", "");
+  const std::string missing = (dir.path() / "missing").string();
+  const struct {
+    std::string config;
+    std::string plugin_folder;
+    std::string message;
+  } cases[] = {
+      {dir.path().string(), PROBE_PLUGIN_FOLDER,
+       "cannot read configuration file '" + dir.path().string() + "': not a regular file"},
+      {"/dev/null", PROBE_PLUGIN_FOLDER,
+       "cannot read configuration file '/dev/null': not a regular file"},
+      {missing, PROBE_PLUGIN_FOLDER, "cannot read configuration file '" + missing + "'"},
+      {config.string(), missing, "plugin folder '" + missing + "' does not exist"},
+      {config.string(), not_a_folder.string(),
+       "plugin folder '" + not_a_folder.string() + "' is not a folder"},
+      {config_only.string(), PROBE_PLUGIN_FOLDER, "no plugin to run"},
+  };
+  for (const auto& c : cases) {
+    std::string output;
+    const int status = quarn_test::run(
+        {QUARN_ROUTER_PROGRAM, "-c", c.config, "--plugin-folder", c.plugin_folder}, &output);
+    EXPECT_EQ(status, 1) << output;
+    EXPECT_EQ(output, "quarn_router: " + c.message + "\n");
+  }
+}
+
 TEST(harness_loader, ProgramStopsCleanlyOnSigterm) {
   quarn_test::TempDir dir;
   const auto config = dir.write("router.conf", "[logger]\nlevel=info\n[probe_base]\n");

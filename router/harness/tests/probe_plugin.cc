@@ -59,6 +59,7 @@ void stop(PluginFuncEnv* env) {
 void deinit(PluginFuncEnv*) { logging::log_info("probe", "deinit %s", kName); }
 
 const char* const kRequires[] = {"logger", PROBE_REQUIRES};
+const char* const kSupportedOptions[] = {"init_error", "start_throws", "stop_throws"};
 
 }  // namespace
 
@@ -76,7 +77,7 @@ QUARN_PLUGIN_EXPORT const Plugin PROBE_RECORD(PROBE_NAME) = {
     .start = start,
     .stop = stop,
     .declares_readiness = PROBE_READY != 0,
-    .supported_options_length = 0,
-    .supported_options = nullptr,
+    .supported_options_length = sizeof kSupportedOptions / sizeof kSupportedOptions[0],
+    .supported_options = kSupportedOptions,
     .expose_configuration = nullptr,
 };

@@ -121,6 +121,20 @@ int Subprocess::wait() {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (read_some(deadline)) {
   }
+  return reap();
+}
+
+std::optional<int> Subprocess::wait_for(std::chrono::milliseconds limit) {
+  if (status_) return status_;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (read_some(deadline)) {
+  }
+  // The output closes when the child exits; until then it is still running.
+  if (output_fd_ >= 0) return std::nullopt;
+  return reap();
+}
+
+int Subprocess::reap() {
   int status = 0;
   while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
   }

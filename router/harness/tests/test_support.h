@@ -46,10 +46,14 @@ class Subprocess {
   // Reads the rest of the output and answers the exit status (128 + signal number when a
   // signal ended the child).
   int wait();
+  // The same, or nothing when the child has not closed its output within `limit`.
+  std::optional<int> wait_for(std::chrono::milliseconds limit);
+  [[nodiscard]] pid_t pid() const { return pid_; }
   [[nodiscard]] const std::string& output() const { return output_; }
 
  private:
   bool read_some(std::chrono::steady_clock::time_point deadline);
+  int reap();
 
   pid_t pid_ = -1;
   int output_fd_ = -1;

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <sstream>
@@ -135,7 +136,18 @@ PasswordFile PasswordFile::load(const std::filesystem::path& path) {
   if (!in.is_open() || in.bad()) {
     throw std::runtime_error("cannot read password file " + path.string());
   }
-  return parse(text.str(), path.string());
+  PasswordFile file = parse(text.str(), path.string());
+  uint32_t cheapest = file.decoy_.iterations;
+  for (const auto& [user, credential] : file.users_) {
+    cheapest = std::min(cheapest, credential.iterations);
+  }
+  if (cheapest != file.decoy_.iterations) {
+    quarn_harness::logging::log_warning(
+        "rest_api",
+        "password file %s: users have from %u to %u iterations; every refused login costs %u",
+        path.c_str(), cheapest, file.decoy_.iterations, file.decoy_.iterations);
+  }
+  return file;
 }
 
 bool PasswordFile::verify(std::string_view user, std::string_view password) const {
@@ -143,7 +155,12 @@ bool PasswordFile::verify(std::string_view user, std::string_view password) cons
   const bool known = it != users_.end();
   const Credential& credential = known ? it->second : decoy_;
   const auto digest = platform::pbkdf2_sha256(password, credential.salt, credential.iterations);
-  return platform::constant_time_equal(digest, credential.hash) && known;
+  const bool accepted = platform::constant_time_equal(digest, credential.hash) && known;
+  if (!accepted && credential.iterations < decoy_.iterations) {
+    (void)platform::pbkdf2_sha256(password, credential.salt,
+                                  decoy_.iterations - credential.iterations);
+  }
+  return accepted;
 }
 
 std::string make_password_line(std::string_view user, std::string_view password,

@@ -7,7 +7,9 @@
 //
 // ('#' lines and blank lines are skipped). No user or password is built in.
 // Credentials are checked by recomputing the hash, also for unknown users, and comparing
-// in constant time. Immutable once loaded; safe to use from any thread.
+// in constant time; every refusal costs as many iterations as the costliest user's line,
+// so that its time tells neither whether the user exists nor which user it was.
+// Immutable once loaded; safe to use from any thread.
 
 #ifndef ROUTER_SRC_REST_API_HTTP_AUTH_H_
 #define ROUTER_SRC_REST_API_HTTP_AUTH_H_
@@ -32,6 +34,8 @@ class REST_API_EXPORT PasswordFile {
   // Throws std::runtime_error naming the file and line of the first fault (never the
   // line's content).
   [[nodiscard]] static PasswordFile parse(std::string_view text, const std::string& origin);
+  // Also warns when the users' iteration counts differ: the cheaper users' refusals are
+  // then padded to the costliest count.
   [[nodiscard]] static PasswordFile load(const std::filesystem::path& path);
 
   [[nodiscard]] bool verify(std::string_view user, std::string_view password) const;

@@ -135,6 +135,7 @@ void RestApiComponent::serve_spec(HttpRequest& request) {
     send_json_message(request, 405, "Method Not Allowed");
     return;
   }
+  if (!ensure_no_params(request)) return;
   request.get_output_headers().add("Content-Type", "application/json");
   request.send_reply(200, spec_text());
 }

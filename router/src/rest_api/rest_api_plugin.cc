@@ -38,7 +38,8 @@ void start(PluginFuncEnv* env) {
   if (!g_settings) return;
   auto& component = RestApiComponent::get_instance();
   rest_api::platform::HttpServer server(
-      [&component](HttpRequest& request) { component.handle_request(request); });
+      [&component](HttpRequest& request) { component.handle_request(request); },
+      g_settings->server);
   server.bind(g_settings->bind_address, g_settings->port);
   quarn_harness::logging::log_info(kLogDomain, "listening on %s:%u",
                                    g_settings->bind_address.c_str(), server.port());

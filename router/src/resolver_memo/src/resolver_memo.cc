@@ -52,6 +52,8 @@ class ResolverMemo::ResolverMemoImpl : public ResolverMemoStatisticsComponent {
                                 const ResolveResult& result);
   std::chrono::seconds get_minimum_ttl(const ResolveResult& result);
   void temporary_finished(const std::shared_ptr<TemporaryEntry>& entry, bool insert);
+  void temporary_abandoned(const std::shared_ptr<TemporaryEntry>& entry);
+  void leave_in_flight(const std::shared_ptr<TemporaryEntry>& entry);
   void try_purge_expired_entries();
 
   // Sequentially consistent: a hit is counted after its lookup, and readers that take the
@@ -138,7 +140,14 @@ void ResolverMemo::ResolverMemoImpl::temporary_resolving(
     // always released.
     result = stdx::unexpected(std::make_error_code(std::errc::state_not_recoverable));
   }
-  temporary_process_result(entry, result);
+  try {
+    temporary_process_result(entry, result);
+  } catch (...) {
+    // The bookkeeping failed (an allocation): the entry must still finish, or its waiters
+    // and every later resolution of the name wait for it forever.
+    temporary_abandoned(entry);
+    throw;
+  }
 }
 
 void ResolverMemo::ResolverMemoImpl::temporary_process_result(
@@ -177,6 +186,17 @@ void ResolverMemo::ResolverMemoImpl::temporary_finished(
     memo.set_impl(entry->name, std::move(stored));
     ++insert_count;
   }
+  leave_in_flight(entry);
+}
+
+void ResolverMemo::ResolverMemoImpl::temporary_abandoned(
+    const std::shared_ptr<TemporaryEntry>& entry) {
+  std::lock_guard lock(cache_mutex);
+  entry->addresses.clear();  // its callers get host not found
+  leave_in_flight(entry);
+}
+
+void ResolverMemo::ResolverMemoImpl::leave_in_flight(const std::shared_ptr<TemporaryEntry>& entry) {
   if (const auto it = in_flight.find(entry->name); it != in_flight.end() && it->second == entry) {
     in_flight.erase(it);
   }

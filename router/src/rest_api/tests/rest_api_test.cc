@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "router/harness/loader.h"
 #include "router/harness/logging.h"
@@ -156,6 +160,9 @@ TEST(rest_api, SpecProcessorsKeptAndApplied) {
 
   const auto spec = curl(server.url("/swagger.json"));
   EXPECT_EQ(spec.status, 200);
+  const auto with_query = curl(server.url("/swagger.json?x=1"));
+  EXPECT_EQ(with_query.status, 400);
+  EXPECT_EQ(with_query.body, R"({"message":"Unsupported parameter"})");
   EXPECT_EQ(
       spec.body,
       R"({"swagger":"2.0","info":{"title":"Quarn Router","version":"1"},"basePath":"/api/v1",)"
@@ -217,6 +224,92 @@ TEST(rest_api, PasswordFiles) {
   }
 }
 
+// Median wall time of `count` calls of each function, the calls of both interleaved so
+// that a change in the machine's load falls on both alike.
+template <typename A, typename B>
+std::pair<double, double> interleaved_medians(int count, const A& a, const B& b) {
+  const auto time = [](const auto& f) {
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  std::vector<double> times_a;
+  std::vector<double> times_b;
+  for (int i = 0; i < count; ++i) {
+    times_a.push_back(time(a));
+    times_b.push_back(time(b));
+  }
+  const auto median = [](std::vector<double>& times) {
+    std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
+    return times[times.size() / 2];
+  };
+  return {median(times_a), median(times_b)};
+}
+
+TEST(rest_api, RefusalsCostTheSameForCheapKnownAndUnknownUsers) {
+  quarn_test::TempDir dir;
+  const auto path = dir.write("passwords", rest_api::make_password_line("cheap", "a", 1000) +
+                                               "\n" +
+                                               rest_api::make_password_line("costly", "b", 20000) +
+                                               "\n");
+  LogCapture capture;
+  const auto file = rest_api::PasswordFile::load(path);
+  size_t warnings = 0;
+  for (const auto& record : capture.records()) {
+    if (record.level == quarn_harness::LogLevel::kWarning) {
+      ++warnings;
+      EXPECT_EQ(record.message, "password file " + path.string() +
+                                    ": users have from 1000 to 20000 iterations; every refused "
+                                    "login costs 20000");
+    }
+  }
+  EXPECT_EQ(warnings, 1u);
+  EXPECT_TRUE(file.verify("cheap", "a"));
+
+  const auto [known, unknown] = interleaved_medians(
+      20, [&] { EXPECT_FALSE(file.verify("cheap", "wrong")); },
+      [&] { EXPECT_FALSE(file.verify("nobody", "wrong")); });
+  EXPECT_NEAR(known / unknown, 1.0, 0.2) << "known " << known << " s, unknown " << unknown << " s";
+}
+
+TEST(rest_api, OptionsTheRestLayerDoesNotKnowAreWarnedAbout) {
+  quarn_test::TempDir dir;
+  const auto passwords = dir.write("passwords", rest_api::make_password_line("u", "p", 1000) + "\n");
+  const auto file = dir.write("router.conf", "[http_server]\n"
+                                             "port=0\n"
+                                             "max_conections=5\n"
+                                             "[http_auth_backend:b]\n"
+                                             "backend=file\n"
+                                             "filename=" +
+                                                 passwords.string() +
+                                                 "\n"
+                                                 "file_name=x\n"
+                                                 "[http_auth_realm:r]\n"
+                                                 "backend=b\n"
+                                                 "require_relm=r\n"
+                                                 "[rest_api]\n"
+                                                 "require_realm=r\n"
+                                                 "base=/x\n");
+  LogCapture capture;
+  Loader loader(Config::from_file(file), QUARN_PLUGIN_FOLDER);
+  loader.load();
+  loader.init();
+  std::vector<std::string> warnings;
+  for (const auto& record : capture.records()) {
+    if (record.level == quarn_harness::LogLevel::kWarning) warnings.push_back(record.message);
+  }
+  const std::string at = file.string() + ":";
+  EXPECT_EQ(warnings,
+            (std::vector<std::string>{
+                at + "13: option 'base' in [rest_api] is not supported; it is ignored",
+                at + "3: option 'max_conections' in [http_server] is not supported; it is ignored",
+                at + "7: option 'file_name' in [http_auth_backend:b] is not supported; it is "
+                     "ignored",
+                at + "10: option 'require_relm' in [http_auth_realm:r] is not supported; it is "
+                     "ignored"}));
+  loader.shutdown();
+}
+
 TEST(rest_api, ConfigurationErrors) {
   quarn_test::TempDir dir;
   const struct {
@@ -228,11 +321,39 @@ TEST(rest_api, ConfigurationErrors) {
        "option require_realm in [rest_api] names no [http_auth_realm:nope] section"},
       {"[rest_api]\nbase_path=api\n",
        "option base_path in [rest_api] needs a path like /api/v1, was 'api'"},
+      {"[rest_api]\nbase_path=/api/%76\n",
+       "option base_path in [rest_api] needs a path like /api/v1, was '/api/%76'"},
+      {"[rest_api]\nbase_path=/api//v1\n",
+       "option base_path in [rest_api] needs a path like /api/v1, was '/api//v1'"},
+      {"[rest_api]\nbase_path=/api/./v1\n",
+       "option base_path in [rest_api] needs a path like /api/v1, was '/api/./v1'"},
+      {"[rest_api]\nbase_path=/..\n",
+       "option base_path in [rest_api] needs a path like /api/v1, was '/..'"},
+      {"[rest_api]\nbase_path=/api/v1/..\n",
+       "option base_path in [rest_api] needs a path like /api/v1, was '/api/v1/..'"},
+      {"[rest_api]\nbase_path=/api/\xc3\n",
+       "option base_path in [rest_api] needs a path like /api/v1, was '/api/\xc3'"},
+      {"[rest_api]\nbase_path=/api/\xc0\xaf\n",
+       "option base_path in [rest_api] needs a path like /api/v1, was '/api/\xc0\xaf'"},
+      {"[rest_api]\nbase_path=/api/\xed\xa0\x80\n",
+       "option base_path in [rest_api] needs a path like /api/v1, was '/api/\xed\xa0\x80'"},
+      {"[rest_api]\n[http_server]\nworker_threads=0\n",
+       "option worker_threads in [http_server] needs value between 1 and 4096 inclusive, was "
+       "'0'"},
+      {"[rest_api]\n[http_server]\nconnection_timeout=0\n",
+       "option connection_timeout in [http_server] needs value between 1 and 86400 inclusive, "
+       "was '0'"},
       {"[rest_api]\n[http_server]\nport=65536\n",
        "option port in [http_server] needs value between 0 and 65535 inclusive, was '65536'"},
       {"[rest_api]\n[http_auth_realm:r]\nbackend=b\n",
        "option backend in [http_auth_realm:r] names no [http_auth_backend:b] section"},
       {"[rest_api]\n[http_auth_realm:r]\n", "option backend in [http_auth_realm:r] is required"},
+      {"[rest_api]\n[http_auth_realm:r]\nbackend=b\nname=a\x01b\n",
+       "option name in [http_auth_realm:r] needs a text without quotes, backslashes or control "
+       "characters, was 'a\x01b'"},
+      {"[rest_api]\n[http_auth_realm:r]\nbackend=b\nname=a\x7f\n",
+       "option name in [http_auth_realm:r] needs a text without quotes, backslashes or control "
+       "characters, was 'a\x7f'"},
       {"[rest_api]\n[http_auth_backend:b]\nbackend=file\nfilename=" + dir.path().string() +
            "/missing\n",
        "[http_auth_backend:b] cannot read password file " + dir.path().string() + "/missing"},

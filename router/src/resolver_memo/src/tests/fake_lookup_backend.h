@@ -7,10 +7,12 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "router/harness/resolver.h"
@@ -47,6 +49,12 @@ class FakeLookupBackend {
     std::lock_guard lock(mutex_);
     throwing_ = name;
   }
+  // Runs `action` once, on the resolving thread, when the answer for `name` is ready.
+  void after_answer(const std::string& name, std::function<void()> action) {
+    std::lock_guard lock(mutex_);
+    after_answer_name_ = name;
+    after_answer_ = std::move(action);
+  }
 
   // Lookups wait inside the backend until release().
   void block() {
@@ -76,9 +84,11 @@ class FakeLookupBackend {
     changed_.wait(lock, [this] { return !blocked_; });
     if (name == throwing_) throw std::runtime_error("backend exploded");
     const auto it = answers_.find(name);
-    if (it != answers_.end()) return it->second;
-    return stdx::unexpected(quarn_harness::resolver::make_error_code(
+    ResolveResult result = stdx::unexpected(quarn_harness::resolver::make_error_code(
         quarn_harness::resolver::ErrcResolveResult::host_not_found));
+    if (it != answers_.end()) result = it->second;
+    if (after_answer_ && name == after_answer_name_) std::exchange(after_answer_, nullptr)();
+    return result;
   }
 
   quarn_harness::resolver::LookupBackend previous_;
@@ -86,6 +96,8 @@ class FakeLookupBackend {
   std::condition_variable changed_;
   std::map<std::string, ResolveResult> answers_;
   std::string throwing_;
+  std::string after_answer_name_;
+  std::function<void()> after_answer_;
   bool blocked_ = false;
   int calls_ = 0;
 };

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <future>
+#include <new>
 #include <thread>
 
 #include "router/harness/lru_cache.h"
 #include "router/src/resolver_memo/src/resolver_memo_component.h"
+#include "router/src/resolver_memo/src/tests/allocation_failure.h"
 #include "router/src/resolver_memo/src/tests/fake_lookup_backend.h"
 
 namespace resolver_memo_test {
@@ -149,6 +152,35 @@ TEST(resolver_memo, OtherFailuresReleaseAllWaitersAsHostNotFound) {
     EXPECT_EQ(stats->get_cache_size(), 0u);
     EXPECT_EQ(stats->get_temporary_size(), 0u);
   }
+}
+
+TEST(resolver_memo, FailedBookkeepingStillFinishesTheEntry) {
+  FakeLookupBackend backend;
+  backend.answer("oom", {ip("192.0.2.11")});
+  // The first allocation after the backend's answer fails.
+  backend.after_answer("oom", fail_next_allocation_on_this_thread);
+  backend.block();
+  ResolverMemo memo(config_of());
+  const auto stats = memo.get_statistics();
+
+  std::jthread resolving(
+      [&] { EXPECT_THROW(memo.resolve_host("oom", CachePolicy::kCached), std::bad_alloc); });
+  ASSERT_TRUE(backend.wait_for_calls(1));
+  auto waiting = std::async(std::launch::async,
+                            [&] { return memo.resolve_host("oom", CachePolicy::kCached); });
+  ASSERT_TRUE(wait_for_consumers(*stats, "oom", 2));
+  backend.release();
+
+  ASSERT_EQ(waiting.wait_for(1s), std::future_status::ready);
+  EXPECT_TRUE(is_host_not_found(waiting.get()));
+  resolving.join();
+  EXPECT_EQ(stats->get_temporary_size(), 0u);
+  EXPECT_EQ(stats->get_cache_size(), 0u);
+
+  const auto again = memo.resolve_host("oom", CachePolicy::kCached);
+  EXPECT_EQ(backend.calls(), 2);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->addresses, std::vector{ip("192.0.2.11")});
 }
 
 TEST(resolver_memo, RecordTtlZeroIsNeverAHit) {

@@ -1,0 +1,61 @@
+#include "native_wrappers/polyglot_collectable.h"
+
+#include <stdexcept>
+#include <utility>
+
+#include "languages/polyglot_common_context.h"
+#include "languages/polyglot_language.h"
+
+namespace shcore::polyglot {
+
+namespace {
+
+void delete_holders(const std::vector<ICollectable*>& holders) {
+  for (ICollectable* target : holders) delete target;
+}
+
+}  // namespace
+
+ICollectable::ICollectable(Collectable_type type, std::weak_ptr<Polyglot_language> language)
+    : m_type(type), m_language(std::move(language)) {
+  const auto locked = m_language.lock();
+  if (!locked) {
+    throw std::logic_error("Unable to create a collectable if the language is not available!");
+  }
+  m_registry = &locked->common_context()->registry();
+}
+
+std::shared_ptr<Polyglot_language> ICollectable::language() const { return m_language.lock(); }
+
+Collectable_registry* ICollectable::registry() const { return m_registry; }
+
+Collectable_registry::~Collectable_registry() {
+  delete_holders({m_live.begin(), m_live.end()});
+  m_live.clear();
+  clean_unsafe();
+}
+
+void Collectable_registry::add(ICollectable* target) {
+  std::lock_guard lock(m_mutex);
+  m_live.insert(target);
+}
+
+void Collectable_registry::remove(ICollectable* target) {
+  std::lock_guard lock(m_mutex);
+  if (m_live.erase(target) > 0) m_released.push_back(target);
+}
+
+void Collectable_registry::clean() {
+  // The holders are deleted outside the lock: their native data may hold script values
+  // whose release reaches the engine, which must not wait on this mutex.
+  std::vector<ICollectable*> released;
+  {
+    std::lock_guard lock(m_mutex);
+    released.swap(m_released);
+  }
+  delete_holders(released);
+}
+
+void Collectable_registry::clean_unsafe() { delete_holders(std::exchange(m_released, {})); }
+
+}  // namespace shcore::polyglot
