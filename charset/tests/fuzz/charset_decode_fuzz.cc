@@ -93,9 +93,7 @@ void converts(const CHARSET_INFO& utf8mb4, const CHARSET_INFO& cs, const char* t
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const uint8_t* rest = nullptr;
-  size_t length = 0;
-  const CHARSET_INFO* cs = charset_fuzz::choose_record(data, size, &rest, &length);
+  const auto [cs, rest, length] = charset_fuzz::choose_record(data, size);
   if (cs == nullptr) return 0;
   const auto text = quarn_fuzz::exact_copy(rest, length);
   const char* chars = text.get();

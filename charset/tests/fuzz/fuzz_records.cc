@@ -31,13 +31,10 @@ const CHARSET_INFO* usable(const CHARSET_INFO* cs) {
 
 }  // namespace
 
-const CHARSET_INFO* choose_record(const uint8_t* data, size_t size, const uint8_t** rest,
-                                  size_t* rest_size) {
-  if (size < 2) return nullptr;
+Chosen_record choose_record(const uint8_t* data, size_t size) {
+  if (size < 2) return {nullptr, data, 0};
   start_registry();
-  *rest = data + 2;
-  *rest_size = size - 2;
-  return usable(quarn::collation::find_by_id(data[0] | data[1] << 8));
+  return {usable(quarn::collation::find_by_id(data[0] | data[1] << 8)), data + 2, size - 2};
 }
 
 const CHARSET_INFO* usable_record(const char* name) {

@@ -12,9 +12,14 @@
 
 namespace charset_fuzz {
 
-// The record chosen by data[0..1], or NULL; the input without those two bytes in *rest.
-const CHARSET_INFO* choose_record(const uint8_t* data, size_t size, const uint8_t** rest,
-                                  size_t* rest_size);
+struct Chosen_record {
+  const CHARSET_INFO* cs;  // NULL when the input chooses none
+  const uint8_t* rest;     // the input after the two bytes
+  size_t rest_size;
+};
+
+// The record chosen by data[0..1].
+Chosen_record choose_record(const uint8_t* data, size_t size);
 
 // The record by name when it can be used, else NULL.
 const CHARSET_INFO* usable_record(const char* name);

@@ -30,9 +30,7 @@ void bounds(const CHARSET_INFO& cs, const char* pattern, size_t length, size_t r
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const uint8_t* rest = nullptr;
-  size_t length = 0;
-  const CHARSET_INFO* cs = charset_fuzz::choose_record(data, size, &rest, &length);
+  const auto [cs, rest, length] = charset_fuzz::choose_record(data, size);
   if (cs == nullptr || length == 0) return 0;
   const size_t pattern_length = rest[0] < length - 1 ? rest[0] : length - 1;
   const size_t text_length = length - 1 - pattern_length;
