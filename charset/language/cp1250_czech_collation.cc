@@ -113,6 +113,19 @@ constexpr bool rows_follow_the_letter_order() {
          kTables.weight[0][u8'i'] == kContractions[0].weights[0] + 1;
 }
 
+// The byte with the largest (pass 1, pass 2) pair fills the LIKE maximum, so that every text
+// that continues the pattern's prefix sorts at or below it.
+constexpr uint8_t heaviest_byte() {
+  int heaviest = 0;
+  for (int byte = 1; byte < 256; ++byte) {
+    if (pair_of(byte) > pair_of(heaviest)) heaviest = byte;
+  }
+  return static_cast<uint8_t>(heaviest);
+}
+
+constexpr uint8_t kLikeMaxFill = heaviest_byte();
+
+static_assert(kLikeMaxFill == 0x9E);  // z with caron
 static_assert(every_byte_weighs_apart());
 static_assert(rows_follow_the_letter_order());
 // A text that ends sorts before the same text with more bytes: pass-2 weights of letters are
@@ -214,7 +227,7 @@ bool qn_like_bounds_cp1250_czech(const CHARSET_INFO* cs, const char* pattern, si
   *min_length = (quarn::charset::state_bits(*cs) & CS_STATE_BINARY) != 0 ? written : result_length;
   *max_length = result_length;
   std::memset(min + written, ' ', result_length - written);
-  std::memset(max + written, 0xFF, result_length - written);
+  std::memset(max + written, kLikeMaxFill, result_length - written);
   return only_spaces;
 }
 

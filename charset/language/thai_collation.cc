@@ -121,6 +121,14 @@ void qn_hash_thai(const CHARSET_INFO* cs, const uint8_t* key, size_t length, uin
   qn_hash_8bit(cs, form.data(), length, nr1, nr2);
 }
 
+bool qn_like_bounds_thai(const CHARSET_INFO* cs, const char* pattern, size_t length, char escape,
+                         char one, char many, size_t result_length, char* min, char* max,
+                         size_t* min_length, size_t* max_length) {
+  return qn_like_bounds_simple_until(cs, pattern, length, escape, one, many, result_length, min,
+                                     max, min_length, max_length,
+                                     [](unsigned char byte) { return is_leading_vowel(byte); });
+}
+
 constinit const QN_COLLATION_OPS qn_collation_ops_tis620_thai_ci = {
     nullptr,
     nullptr,
@@ -128,7 +136,7 @@ constinit const QN_COLLATION_OPS qn_collation_ops_tis620_thai_ci = {
     &qn_compare_pad_thai,
     &qn_make_sort_key_thai,
     &qn_sort_key_length_simple,
-    &qn_like_bounds_simple,
+    &qn_like_bounds_thai,
     &qn_wildcmp_8bit,
     &qn_compare_nocase_cstr_8bit,
     &qn_find_substring_8bit,

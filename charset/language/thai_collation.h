@@ -4,9 +4,9 @@
 // their whole length (NUL is a byte like any other).
 //
 // Compare, compare_pad and hash write the forms of their texts into scratch memory: on the stack
-// while the forms fit in 80 bytes, else in a block from str_malloc_hook (whose default ends the process when
-// memory runs out), released through str_free_hook. Every function is stateless and may run on
-// any number of threads.
+// while the forms fit in 80 bytes, else in a block from str_malloc_hook (whose default ends the
+// process when memory runs out), released through str_free_hook. Every function is stateless and
+// may run on any number of threads.
 #ifndef CHARSET_LANGUAGE_THAI_COLLATION_H_
 #define CHARSET_LANGUAGE_THAI_COLLATION_H_
 
@@ -38,6 +38,11 @@ int qn_compare_pad_thai(const CHARSET_INFO* cs, const uint8_t* a, size_t alen, c
 // finished by qn_sort_key_pad. dst may be src.
 size_t qn_make_sort_key_thai(const CHARSET_INFO* cs, uint8_t* dst, size_t dstlen, unsigned nchars,
                              const uint8_t* src, size_t srclen, unsigned flags);
+// As qn_like_bounds_simple, but the fixed prefix ends before a leading vowel, which sorts after
+// the consonant that follows it.
+bool qn_like_bounds_thai(const CHARSET_INFO* cs, const char* pattern, size_t length, char escape,
+                         char one, char many, size_t result_length, char* min, char* max,
+                         size_t* min_length, size_t* max_length);
 // Folds the collation_map weights of the sortable form less its trailing spaces, so that texts
 // equal under compare_pad hash equal.
 void qn_hash_thai(const CHARSET_INFO* cs, const uint8_t* key, size_t length, uint64_t* nr1,

@@ -25,11 +25,14 @@ bool qn_collation_init_8bit(CHARSET_INFO* cs, QN_CHARSET_LOADER*, QN_CHARSET_ERR
   const uint8_t* const weights = cs->collation_map;
   if (weights == nullptr) return true;
   unsigned largest = static_cast<unsigned>(std::min<uint64_t>(cs->max_sort_code, 255));
+  unsigned smallest = static_cast<unsigned>(std::min<uint64_t>(cs->min_sort_code, 255));
   for (unsigned byte = 0; byte < 256; ++byte) {
     if (weights[byte] > weights[largest]) largest = byte;
+    if (weights[byte] < weights[smallest]) smallest = byte;
   }
-  // Exported records are read without init: theirs already holds the result.
+  // Exported records are read without init: theirs already hold the results.
   if (cs->max_sort_code != largest) cs->max_sort_code = largest;
+  if (cs->min_sort_code != smallest) cs->min_sort_code = smallest;
   return false;
 }
 

@@ -13,8 +13,9 @@
 
 #include "qn_charset_info.h"
 
-// max_sort_code becomes the lowest byte of the greatest weight (the byte it named before keeps
-// it when that weight is already the greatest); the field is written only when it changes.
+// max_sort_code becomes the lowest byte of the greatest weight and min_sort_code the lowest
+// byte of the smallest (the byte a field named before keeps it when its weight is already the
+// greatest or smallest); a field is written only when it changes.
 // True (failure) for a record without collation_map, whose other operations would read none.
 bool qn_collation_init_8bit(CHARSET_INFO* cs, QN_CHARSET_LOADER* loader, QN_CHARSET_ERRMSG* errmsg);
 
@@ -28,7 +29,9 @@ int qn_compare_8bit(const CHARSET_INFO* cs, const uint8_t* a, size_t alen, const
 int qn_compare_pad_8bit(const CHARSET_INFO* cs, const uint8_t* a, size_t alen, const uint8_t* b,
                         size_t blen);
 
-// The weights of the first min(nchars, dstlen, srclen) bytes, finished by qn_sort_key_pad.
+// The weights of the first min(nchars, dstlen, srclen) bytes, padded as qn_sort_key_pad pads
+// but with the weight of the pad character, so that a text and the text with trailing spaces
+// get one key.
 size_t qn_make_sort_key_8bit(const CHARSET_INFO* cs, uint8_t* dst, size_t dstlen, unsigned nchars,
                              const uint8_t* src, size_t srclen, unsigned flags);
 // Finishes a sort key whose bytes run from key to pos (end is the end of its buffer): while
@@ -67,13 +70,20 @@ int qn_wildcmp_8bit(const CHARSET_INFO* cs, const char* text, const char* text_e
                     const char* pattern, const char* pattern_end, int escape, int one, int many);
 
 // The smallest and largest texts of result_length bytes that the pattern's fixed prefix can
-// match: a one wildcard gives 0x00 and the max_sort_code byte, a many wildcard fills the rest
-// so (the minimum length being the prefix's for a CS_STATE_BINARY record, else the whole
-// length); a pattern that ends first is padded with spaces and both lengths are its bytes.
-// Always false (the bounds describe the pattern).
+// match: a one wildcard gives the min_sort_code and max_sort_code bytes, a many wildcard fills
+// the rest so (the minimum length being the prefix's for a CS_STATE_BINARY record, else the
+// whole length); a pattern that ends first is padded with spaces and both lengths are its
+// bytes. Always false (the bounds describe the pattern).
 bool qn_like_bounds_simple(const CHARSET_INFO* cs, const char* pattern, size_t length, char escape,
                            char one, char many, size_t result_length, char* min, char* max,
                            size_t* min_length, size_t* max_length);
+// As qn_like_bounds_simple, but a pattern byte (escaped or not) for which ends_prefix answers
+// true ends the fixed prefix as a many wildcard does: for collations that weigh such a byte
+// with what follows it.
+bool qn_like_bounds_simple_until(const CHARSET_INFO* cs, const char* pattern, size_t length,
+                                 char escape, char one, char many, size_t result_length, char* min,
+                                 char* max, size_t* min_length, size_t* max_length,
+                                 bool (*ends_prefix)(unsigned char byte));
 
 bool qn_can_propagate_always(const CHARSET_INFO* cs, const uint8_t* text, size_t length);
 bool qn_can_propagate_never(const CHARSET_INFO* cs, const uint8_t* text, size_t length);

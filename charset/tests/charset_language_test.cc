@@ -15,6 +15,7 @@
 #include "records/wildcard_depth.h"
 #include "tests/collation_pair_check.h"
 #include "tests/language_collations.h"
+#include "tests/like_bounds_check.h"
 
 namespace {
 
@@ -341,10 +342,10 @@ TEST_F(charset_language, Cp1250CzechLikeBounds) {
     std::string max;
     bool unusable;
   } rows[] = {
-      {"abc", "abc  ", "abi\xFF\xFF", false},  // c may begin ch: i is above both
-      {"aC%", "aC   ", "aI\xFF\xFF\xFF", false}, {"a\\_b", "a_b  ", "a_b\xFF\xFF", false},
-      {"   %", "     ", "   \xFF\xFF", true},    {"", "     ", "\xFF\xFF\xFF\xFF\xFF", true},
-      {"abcdefg", "abcde", "abide", false},
+      // c may begin ch: i is above both; the maximum goes on with the heaviest byte, z caron.
+      {"abc", "abc  ", "abi\x9E\x9E", false},      {"aC%", "aC   ", "aI\x9E\x9E\x9E", false},
+      {"a\\_b", "a_b  ", "a_b\x9E\x9E", false},    {"   %", "     ", "   \x9E\x9E", true},
+      {"", "     ", "\x9E\x9E\x9E\x9E\x9E", true}, {"abcdefg", "abcde", "abide", false},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.pattern);
@@ -354,6 +355,37 @@ TEST_F(charset_language, Cp1250CzechLikeBounds) {
     EXPECT_EQ(b.min_length, 5u);
     EXPECT_EQ(b.max_length, 5u);
     EXPECT_EQ(b.unusable, row.unusable);
+  }
+}
+
+TEST_F(charset_language, TextsLieWithinTheLikeBoundsOfTheirPrefixes) {
+  const struct {
+    const char* name;
+    std::vector<std::string> alphabet;
+    std::vector<std::string> texts;
+  } rows[] = {
+      {"latin2_czech_cs",
+       {"a", "A", "\xE1", "b", "c", "C", "h", "H", "z", "\xBE", " ", "\t", "-", "\x01", "0", "9",
+        "\xFF"},
+       {"ab", "ach", "a9", "a z"}},
+      {"cp1250_czech_cs",
+       {"a", "A", "\xE1", "b", "c", "C", "h", "H", "i", "z", "\x9E", "\x8E", " ", "\t", "\x01", "0",
+        "\xFF"},
+       {"ab", "ach", "a\xFF", "cz"}},
+      {"tis620_thai_ci",
+       {"\xA1", "\xA2", "\xCE", "\xE0", "\xE2", "\xE4", "\xE8", "\xEC", "\xD1", "a", " ", "\x01",
+        "\xFF"},
+       {"\xE2\xA1", "a\xE0\xA1", "\xA1\xE8\xA2"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const CHARSET_INFO& cs = record(row.name);
+    std::vector<std::string> texts = row.texts;
+    for (const auto& pair : charset_test::random_pairs(row.alphabet, 1500, 6, cs.id)) {
+      texts.push_back(pair.a);
+      texts.push_back(pair.b);
+    }
+    EXPECT_GT(charset_test::check_like_bounds(cs, texts), texts.size());
   }
 }
 

@@ -4,6 +4,7 @@
 #include <latch>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@
 #include "records/charset_state.h"
 #include "registry/collation_registry.h"
 #include "tests/charset_file_texts.h"
+#include "tests/collation_pair_check.h"
+#include "tests/like_bounds_check.h"
 #include "tests/test_charset_loader.h"
 
 namespace {
@@ -183,6 +186,60 @@ TEST_F(charset_registry, CharsetFileCollationsAreFoundAndInitialised) {
   EXPECT_EQ(quarn::charset::state_bits(*ci) & CS_STATE_CASE_SENSITIVE, 0u);
   EXPECT_EQ(ci->collation_ops->compare(ci, upper, 1, lower, 1, false), 0);
   EXPECT_EQ(ci->max_sort_code, 0xFFu);
+  EXPECT_TRUE(loader.reports.empty());
+}
+
+// Identity weights with two bytes' weights swapped.
+std::string swapped_weights(uint8_t first, uint8_t second) {
+  uint8_t weights[256];
+  for (unsigned b = 0; b < 256; ++b) weights[b] = static_cast<uint8_t>(b);
+  std::swap(weights[first], weights[second]);
+  return charset_test::hex_map(weights, 256, 2);
+}
+
+TEST_F(charset_registry, CharsetFileCollationsPadAndBoundByWeight) {
+  loader.files = {
+      {"charsets/Index.xml",
+       "<charsets><charset name='swaps'><collation name='swaps_space_ci' id='1342'/>"
+       "<collation name='swaps_nul_ci' id='1343'/></charset></charsets>"},
+      {"charsets/swaps.xml",
+       "<charsets>" +
+           charset_test::eight_bit_charset(
+               "swaps", "<collation name='swaps_space_ci' id='1342'><map>" +
+                            swapped_weights(0x20, 0x21) +
+                            "</map></collation><collation name='swaps_nul_ci' id='1343'><map>" +
+                            swapped_weights(0x00, 0xE4) + "</map></collation>") +
+           "</charsets>"}};
+  quarn::collation::initialize(kDirectory, &loader);
+
+  // The space weighs 0x21: keys are padded with that weight, not with the space's byte.
+  const CHARSET_INFO* space = quarn::collation::find_by_id(1342);
+  ASSERT_NE(space, nullptr);
+  const auto key = [space](const std::string& text) {
+    uint8_t buffer[8];
+    const size_t length = space->collation_ops->make_sort_key(
+        space, buffer, sizeof buffer, 3, reinterpret_cast<const uint8_t*>(text.data()), text.size(),
+        0);
+    return std::string(reinterpret_cast<const char*>(buffer), length);
+  };
+  EXPECT_EQ(key("a  "), key("a"));
+  EXPECT_EQ(key("a"), "a\x21\x21");
+  EXPECT_EQ(charset_test::check_collation_pairs(
+                *space, std::vector<charset_test::Text_pair>{{"a  ", "a"}, {"a!", "a"}})
+                .equal,
+            1u);
+
+  // 0xE4 weighs 0, below every other byte: the LIKE minimum is made of it.
+  const CHARSET_INFO* nul = quarn::collation::find_by_id(1343);
+  ASSERT_NE(nul, nullptr);
+  EXPECT_EQ(nul->min_sort_code, 0xE4u);
+  EXPECT_EQ(nul->max_sort_code, 0xFFu);
+  EXPECT_EQ(charset_test::check_like_bounds(*nul, std::string("abc")), 4u);
+  char min[3], max[3];
+  size_t min_length = 0, max_length = 0;
+  nul->collation_ops->like_bounds(nul, "a%", 2, '\\', '_', '%', 3, min, max, &min_length,
+                                  &max_length);
+  EXPECT_EQ(std::string(min, 3), "a\xE4\xE4");
   EXPECT_TRUE(loader.reports.empty());
 }
 

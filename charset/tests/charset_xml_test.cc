@@ -150,6 +150,28 @@ TEST_F(charset_xml, EightBitCollationsGetTablesAndStateFromTheirMaps) {
   EXPECT_TRUE(loader_.reports.empty());
 }
 
+TEST_F(charset_xml, DeclarationsWhoseStringsHoldSlashesClose) {
+  const std::string collation_map = hex_map(qn_to_upper_ascii, 256, 2);
+  const Parsed parsed = parse(
+      "<?xml version='1.0'?>\n"
+      "<!DOCTYPE charsets PUBLIC \"-//X//DTD Charsets//EN\" \"charsets.dtd\">\n"
+      "<charsets>\n" +
+      eight_bit_charset("xdoc", "<collation name='xdoc_general_ci' id='1305'><map>" +
+                                    collation_map + "</map></collation>\n") +
+      "</charsets>\n");
+  ASSERT_FALSE(parsed.failed) << parsed.argument;
+  const CHARSET_INFO* general = record("xdoc_general_ci");
+  ASSERT_NE(general, nullptr);
+  EXPECT_EQ(general->id, 1305u);
+  EXPECT_EQ(general->collation_ops, &qn_collation_ops_8bit_simple);
+
+  // A closing name still has to be the whole innermost component.
+  for (const char* text : {"<a><b></a/b>", "<ab></b>"}) {
+    SCOPED_TRACE(text);
+    EXPECT_TRUE(parse(text).failed);
+  }
+}
+
 TEST_F(charset_xml, UnicodeMapsDecideTheAsciiStates) {
   uint16_t shifted[256];
   uint16_t low[256];

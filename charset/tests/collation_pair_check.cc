@@ -6,20 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/hex_text.h"
+
 namespace charset_test {
 
 namespace {
-
-std::string hex(const std::string& text) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    out += kDigits[c >> 4];
-    out += kDigits[c & 15];
-    out += ' ';
-  }
-  return out.empty() ? "(empty)" : out;
-}
 
 int sign(long long value) { return (value > 0) - (value < 0); }
 

@@ -199,17 +199,19 @@ int QN_XML_READER::close(const char* name, std::size_t length) {
                   cut_name(length), name);
     return 1;
   }
+  // The innermost component is matched by the closing name's length, not cut at the last '/':
+  // the strings of a declaration are components too, and may hold '/'.
   const std::string_view path(path_, path_length_);
-  const std::size_t slash = path.rfind('/');
-  const std::size_t start = slash == std::string_view::npos ? 0 : slash + 1;
-  const std::string_view innermost = path.substr(start);
-  if (innermost != std::string_view(name, length)) {
+  const std::size_t outer = path.size() >= length ? path.size() - length : 0;
+  if (!path.ends_with(std::string_view(name, length)) || (outer != 0 && path[outer - 1] != '/')) {
+    const std::size_t slash = path.rfind('/');
+    const std::string_view innermost = path.substr(slash == std::string_view::npos ? 0 : slash + 1);
     std::snprintf(error_, sizeof error_, "'</%.*s>' unexpected ('</%.*s>' wanted)",
                   cut_name(length), name, cut_name(innermost.size()), innermost.data());
     return 1;
   }
   const int answer = call(leave_, name, length);
-  path_length_ = slash == std::string_view::npos ? 0 : slash;
+  path_length_ = outer == 0 ? 0 : outer - 1;
   path_[path_length_] = '\0';
   in_attribute_ = false;
   return answer;

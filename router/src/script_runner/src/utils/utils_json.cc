@@ -1,5 +1,7 @@
 #include "utils/utils_json.h"
 
+#include <cmath>
+#include <cstdint>
 #include <limits>
 #include <stdexcept>
 #include <vector>
@@ -485,6 +487,49 @@ std::uint64_t checked_uint(const rapidjson::Value* member, const char* name) {
   return member->GetUint64();
 }
 
+// Iterative parsing gives the same documents and errors as the recursive parser, but deeply
+// nested input cannot exhaust the stack. Full precision reads back every double that the
+// writer writes; the default precision misreads about one in ten.
+constexpr unsigned k_parse_flags = rapidjson::kParseDefaultFlags | rapidjson::kParseIterativeFlag |
+                                   rapidjson::kParseFullPrecisionFlag;
+
+void parse_into(Document& document, std::string_view text) {
+  Text_stream input(text);
+  document.ParseStream<k_parse_flags, rapidjson::UTF8<>>(input);
+}
+
+// Hands every reader event on to a document, and stops the reader at a number that does not
+// fit a double.
+class Finite_number_forwarder {
+ public:
+  using Ch = char;
+  explicit Finite_number_forwarder(Document& target) : m_target(target) {}
+
+  bool Null() { return m_target.Null(); }
+  bool Bool(bool b) { return m_target.Bool(b); }
+  bool Int(int i) { return m_target.Int(i); }
+  bool Uint(unsigned u) { return m_target.Uint(u); }
+  bool Int64(std::int64_t i) { return m_target.Int64(i); }
+  bool Uint64(std::uint64_t u) { return m_target.Uint64(u); }
+  bool Double(double d) { return std::isfinite(d) && m_target.Double(d); }
+  bool RawNumber(const Ch* text, rapidjson::SizeType length, bool copy) {
+    return m_target.RawNumber(text, length, copy);
+  }
+  bool String(const Ch* text, rapidjson::SizeType length, bool copy) {
+    return m_target.String(text, length, copy);
+  }
+  bool StartObject() { return m_target.StartObject(); }
+  bool Key(const Ch* text, rapidjson::SizeType length, bool copy) {
+    return m_target.Key(text, length, copy);
+  }
+  bool EndObject(rapidjson::SizeType members) { return m_target.EndObject(members); }
+  bool StartArray() { return m_target.StartArray(); }
+  bool EndArray(rapidjson::SizeType elements) { return m_target.EndArray(elements); }
+
+ private:
+  Document& m_target;
+};
+
 template <typename Writer>
 std::string write(const Document& document) {
   Writer writer;
@@ -496,11 +541,25 @@ std::string write(const Document& document) {
 
 Document parse(std::string_view text) {
   Document document;
-  Text_stream input(text);
-  // Iterative parsing gives the same documents and errors as the recursive parser, but
-  // deeply nested input cannot exhaust the stack.
-  document.ParseStream<rapidjson::kParseDefaultFlags | rapidjson::kParseIterativeFlag,
-                       rapidjson::UTF8<>>(input);
+  rapidjson::ParseResult result;
+  auto read = [&](Document& target) {
+    Text_stream input(text);
+    Finite_number_forwarder forwarder(target);
+    rapidjson::Reader reader;
+    result = reader.Parse<k_parse_flags>(input, forwarder);
+    return !result.IsError();
+  };
+  document.Populate(read);
+  if (!result.IsError()) return document;
+  // Let the document carry the error. A number that read as infinity is refused as the reader
+  // refuses one whose exponent is too large: the text up to it, followed by such a number,
+  // fails at the same offset with the same error.
+  if (result.Code() == rapidjson::kParseErrorTermination) {
+    const std::string cut = std::string(text.substr(0, result.Offset())) + "1e400";
+    parse_into(document, cut);
+  } else {
+    parse_into(document, text);
+  }
   return document;
 }
 

@@ -1,9 +1,12 @@
 #include "utils/utils_json.h"
 
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -202,6 +205,55 @@ TEST(shcore_json, AppendJson) {
   keyed.append_json("{\"x\":[]}");
   keyed.end_object();
   EXPECT_EQ(keyed.str(), "{\"raw\":{\"x\":[]}}");
+}
+
+TEST(shcore_json, NumbersBeyondTheDoubleRangeAreRefused) {
+  struct Case {
+    const char* text;
+    std::size_t offset;
+  };
+  const Case cases[] = {{"2e308", 0},
+                        {"-2e308", 0},
+                        {"1e400", 0},
+                        {"[1, 2e308]", 4},
+                        {"{\"a\": [true, -2e308]}", 13},
+                        {"\xEF\xBB\xBF[2e308]", 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const json::Document document = json::parse(c.text);
+    ASSERT_TRUE(document.HasParseError());
+    EXPECT_EQ(document.GetParseError(), rapidjson::kParseErrorNumberTooBig);
+    EXPECT_EQ(document.GetErrorOffset(), c.offset);
+  }
+  const json::Document largest = json::parse("1.7976931348623158e308");
+  ASSERT_FALSE(largest.HasParseError());
+  EXPECT_EQ(largest.GetDouble(), std::numeric_limits<double>::max());
+
+  JSON_dumper dumper;
+  dumper.append_json("[1, 2e308]");
+  EXPECT_EQ(dumper.str(), "null");
+}
+
+TEST(shcore_json, EveryWrittenDoubleReadsBackBitForBit) {
+  std::mt19937_64 random(20261227);
+  std::uniform_real_distribution<double> uniform(0.0, 1000.0);
+  std::vector<double> values = {990.1841843726787};
+  while (values.size() < 100000) {
+    values.push_back(uniform(random));
+    const double pattern = std::bit_cast<double>(random());
+    if (std::isfinite(pattern)) values.push_back(pattern);
+  }
+  for (const double value : values) {
+    JSON_dumper dumper;
+    dumper.start_array();
+    dumper.append_float(value);
+    dumper.end_array();
+    const json::Document document = json::parse(dumper.str());
+    ASSERT_FALSE(document.HasParseError()) << dumper.str();
+    const double read = document[0].GetDouble();
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(read), std::bit_cast<std::uint64_t>(value))
+        << dumper.str();
+  }
 }
 
 TEST(shcore_json, DeepNestingCostsNoStack) {
