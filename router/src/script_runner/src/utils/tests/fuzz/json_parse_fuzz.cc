@@ -1,6 +1,5 @@
 // JSON documents from untrusted text: a document that parses is written by JSON_dumper and
 // read again, and the second document must equal the first.
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -11,19 +10,9 @@
 
 namespace {
 
-// The reader's two known faults, until its fix lands: doubles read in default precision
-// (a few units in the last place off, so the written shortest text reads back as another
-// double) and out-of-range numbers let through as infinities (written as 0).
-bool known_reader_fault(double first, double second) {
-  if (!std::isfinite(first)) return true;
-  double near = first;
-  for (int step = 0; step < 4 && near != second; ++step) near = std::nextafter(near, second);
-  return near == second;
-}
-
 // Members in order (RapidJSON's own == looks names up, so a repeated name compares
-// unequal even to itself); a number that either side holds as a double compares as one,
-// sign of zero included.
+// unequal even to itself); a number that either side holds as a double compares by value
+// (-0.0 is written "-0", which reads back as the integer 0).
 bool same(const rapidjson::Value& a, const rapidjson::Value& b) {
   if (a.GetType() != b.GetType()) return false;
   if (a.IsObject()) {
@@ -40,11 +29,7 @@ bool same(const rapidjson::Value& a, const rapidjson::Value& b) {
     }
     return true;
   }
-  if (a.IsNumber() && (a.IsDouble() || b.IsDouble())) {
-    const double x = a.GetDouble();
-    const double y = b.GetDouble();
-    return (x == y && std::signbit(x) == std::signbit(y)) || known_reader_fault(x, y);
-  }
+  if (a.IsNumber() && (a.IsDouble() || b.IsDouble())) return a.GetDouble() == b.GetDouble();
   return a == b;
 }
 
