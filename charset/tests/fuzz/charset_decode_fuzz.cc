@@ -22,7 +22,8 @@ constexpr size_t kAll = std::numeric_limits<size_t>::max();
 // A decode answer with `left` bytes from p to end.
 bool keeps_conventions(int answer, size_t left, unsigned max_bytes) {
   if (left == 0) return answer == QN_CS_NO_BYTES_LEFT;
-  if (answer > 0) return static_cast<size_t>(answer) <= left && static_cast<unsigned>(answer) <= max_bytes;
+  if (answer > 0)
+    return static_cast<size_t>(answer) <= left && static_cast<unsigned>(answer) <= max_bytes;
   if (answer == QN_CS_ILLEGAL_SEQUENCE) return true;
   if (answer <= QN_CS_TOO_SMALL(2)) {
     const unsigned needed = static_cast<unsigned>(-answer - 100);
@@ -39,17 +40,17 @@ void encodes_back(const CHARSET_INFO& cs, uint64_t code, const uint8_t* from, in
   const int written = cs.charset_ops->encode_char(&cs, code, bytes, bytes + sizeof bytes);
   expect(written > 0, "a decoded code point does not encode");
   uint64_t again = 0;
-  expect(cs.charset_ops->decode_char(&cs, &again, bytes, bytes + written) == written &&
-             again == code,
-         "an encoded code point does not decode to itself");
+  expect(
+      cs.charset_ops->decode_char(&cs, &again, bytes, bytes + written) == written && again == code,
+      "an encoded code point does not decode to itself");
   if ((cs.state & CS_STATE_UNICODE) != 0) {
     expect(written == length && std::memcmp(bytes, from, static_cast<size_t>(length)) == 0,
            "a Unicode code point encodes to other bytes than it came from");
   }
   // One byte too few: a short-output answer, and nothing written past the end.
   const auto short_output = std::make_unique<uint8_t[]>(static_cast<size_t>(written - 1));
-  const int cut = cs.charset_ops->encode_char(&cs, code, short_output.get(),
-                                              short_output.get() + written - 1);
+  const int cut =
+      cs.charset_ops->encode_char(&cs, code, short_output.get(), short_output.get() + written - 1);
   expect(cut <= QN_CS_NO_BYTES_LEFT, "an encode into too short a buffer did not say so");
 }
 

@@ -37,9 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto pattern = quarn_fuzz::exact_copy(rest + 1, pattern_length);
   const auto text = quarn_fuzz::exact_copy(rest + 1 + pattern_length, text_length);
 
-  const int match = cs->collation_ops->wildcmp(cs, text.get(), text.get() + text_length,
-                                               pattern.get(), pattern.get() + pattern_length,
-                                               '\\', '_', '%');
+  const int match =
+      cs->collation_ops->wildcmp(cs, text.get(), text.get() + text_length, pattern.get(),
+                                 pattern.get() + pattern_length, '\\', '_', '%');
   expect(match == -1 || match == 0 || match == 1, "wildcmp answered other than -1, 0 or 1");
 
   for (const size_t result_length : {pattern_length, pattern_length * cs->max_char_bytes + 8}) {

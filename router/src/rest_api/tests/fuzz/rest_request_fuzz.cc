@@ -82,10 +82,10 @@ class ItemHandler : public RestApiHandler {
 void set_up_once() {
   static const bool done = [] {
     auto realms = std::make_shared<rest_api::HttpAuthRealms>();
-    realms->add(kRealm, {kRealm, std::make_shared<const rest_api::PasswordFile>(
-                                     rest_api::PasswordFile::parse(
-                                         rest_api::make_password_line("user", "secret", 1),
-                                         "fuzz password file"))});
+    realms->add(
+        kRealm,
+        {kRealm, std::make_shared<const rest_api::PasswordFile>(rest_api::PasswordFile::parse(
+                     rest_api::make_password_line("user", "secret", 1), "fuzz password file"))});
     auto& component = RestApiComponent::get_instance();
     component.configure("/api/v1", kRealm, realms);
     component.add_path("^/items/([0-9]+)$", std::make_unique<ItemHandler>());

@@ -43,9 +43,9 @@ void decode_text(std::string_view text) {
       quarn_fuzz::expect(url == "unchanged", "a failed decode_base64url changed its output");
     }
   } catch (const std::runtime_error& error) {
-    quarn_fuzz::expect(text.size() % 4 == 1 && std::string_view(error.what()) ==
-                                                   "Invalid BASE64 string",
-                       "decode_base64url threw other than for a length of 1 modulo 4");
+    quarn_fuzz::expect(
+        text.size() % 4 == 1 && std::string_view(error.what()) == "Invalid BASE64 string",
+        "decode_base64url threw other than for a length of 1 modulo 4");
   }
 }
 

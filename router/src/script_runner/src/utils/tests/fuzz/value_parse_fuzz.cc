@@ -15,9 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)value.descr();
   } catch (const shcore::Parser_error&) {
   } catch (const std::out_of_range& error) {
-    quarn_fuzz::expect(std::string_view(error.what()).starts_with(
-                           "Number out of the range of a Float: "),
-                       "an out_of_range other than the Float range error");
+    quarn_fuzz::expect(
+        std::string_view(error.what()).starts_with("Number out of the range of a Float: "),
+        "an out_of_range other than the Float range error");
   } catch (const std::exception& error) {
     quarn_fuzz::finding(error.what());
   }
