@@ -157,19 +157,20 @@ TEST_F(uca400_ops, InlineAndGenericFormsAgree) {
   }
 }
 
-TEST_F(uca400_ops, PairCheck) {
-  const std::vector<Text_pair> built = {
-      {"a", "a  "},
-      {"a" + kNoBreakSpace, "a"},
-      {"a" + kIdeographicSpace, "a"},
-      {kAUmlaut, "a"},
-      {kSharpS, "ss"},
-      {"a" + kCombiningGrave, "a"},
-      {"A\xFFx", "a\xFFx"},
-      {"ab\xFF", "ab"},
-      {"a\t", "a"},
+// Pairs that the pair check needs in every charset: trailing spaces and characters that weigh
+// like the space, accents, expansions, ignorables and invalid tails.
+std::vector<Text_pair> built_pairs() {
+  return {
+      {"a", "a  "},        {"a" + kNoBreakSpace, "a"}, {"a" + kIdeographicSpace, "a"},
+      {kAUmlaut, "a"},     {kSharpS, "ss"},            {"a" + kCombiningGrave, "a"},
+      {"A\xFF", "a\xFF"}, {"ab\xFF", "ab"},            {"a\t", "a"},
       {"\xE4\xB8\x80", "\xE4\xB8\x81"},
   };
+}
+
+TEST_F(uca400_ops, PairCheck) {
+  std::vector<Text_pair> built = built_pairs();
+  built.push_back({"A\xFFx", "a\xFFx"});
   const std::vector<std::string> alphabet = {"a", "A", "b", " ", kNoBreakSpace, kIdeographicSpace,
                                              kAUmlaut, kSharpS, "s", kCombiningGrave,
                                              "\xE4\xB8\x80", kU10000, "\xEF\xBF\xBF", "\xFF"};
@@ -192,17 +193,7 @@ TEST_F(uca400_ops, PairCheck) {
 }
 
 TEST_F(uca400_ops, WideCharsets) {
-  const std::vector<Text_pair> built = {
-      {"a", "a  "},
-      {"a" + kNoBreakSpace, "a"},
-      {"a" + kIdeographicSpace, "a"},
-      {kAUmlaut, "a"},
-      {kSharpS, "ss"},
-      {"a" + kCombiningGrave, "a"},
-      {"A\xFF", "a\xFF"},
-      {"ab\xFF", "ab"},
-      {"a\t", "a"},
-  };
+  const std::vector<Text_pair> built = built_pairs();
   const std::vector<std::string> alphabet = {"a", "A", "b", " ", kNoBreakSpace, kIdeographicSpace,
                                              kAUmlaut, kSharpS, "s", kCombiningGrave,
                                              "\xE4\xB8\x80", kU10000, "\xEF\xBF\xBF"};
