@@ -6,9 +6,8 @@
 #include "utils/script_runner_exception.h"
 #include "utils/utils_path.h"
 
-namespace binding_test {
+namespace shcore::polyglot::test {
 
-using shcore::polyglot::Script_runner_exception;
 
 void Memory_files::enter(const std::string& operation, const std::string& path,
                          const std::string& more) {
@@ -97,7 +96,7 @@ void Memory_file_system::remove(const std::string& path) {
   }
 }
 
-std::shared_ptr<shcore::polyglot::ISeekable_channel> Memory_file_system::new_byte_channel(
+std::shared_ptr<ISeekable_channel> Memory_file_system::new_byte_channel(
     const std::string& path) {
   m_files->enter("new_byte_channel", path);
   std::lock_guard lock(m_files->mutex);
@@ -179,4 +178,4 @@ void Memory_channel::truncate(std::int64_t size) {
   m_position = std::min(m_position, size);
 }
 
-}  // namespace binding_test
+}  // namespace shcore::polyglot::test

@@ -18,7 +18,7 @@
 #include "native_wrappers/polyglot_file_system_wrapper.h"
 #include "native_wrappers/polyglot_seekable_channel_wrapper.h"
 
-namespace binding_test {
+namespace shcore::polyglot::test {
 
 // What the calls share: the files, the log and the planted failures.
 struct Memory_files {
@@ -34,7 +34,7 @@ struct Memory_files {
   void enter(const std::string& operation, const std::string& path, const std::string& more = {});
 };
 
-class Memory_file_system : public shcore::polyglot::IFile_system {
+class Memory_file_system : public IFile_system {
  public:
   Memory_file_system() : m_files(std::make_shared<Memory_files>()) {}
 
@@ -61,7 +61,7 @@ class Memory_file_system : public shcore::polyglot::IFile_system {
   void check_access(const std::string& path, std::int64_t modes) override;
   void create_directory(const std::string& path) override;
   void remove(const std::string& path) override;
-  std::shared_ptr<shcore::polyglot::ISeekable_channel> new_byte_channel(
+  std::shared_ptr<ISeekable_channel> new_byte_channel(
       const std::string& path) override;
   // Prefixes "/" to a relative path.
   std::string to_absolute_path(const std::string& path) override;
@@ -73,7 +73,7 @@ class Memory_file_system : public shcore::polyglot::IFile_system {
 };
 
 // A channel over one file of a Memory_file_system; writes change the file.
-class Memory_channel : public shcore::polyglot::ISeekable_channel {
+class Memory_channel : public ISeekable_channel {
  public:
   Memory_channel(std::shared_ptr<Memory_files> files, std::string path,
                  std::shared_ptr<std::string> contents, std::optional<std::int64_t> size)
@@ -101,6 +101,6 @@ class Memory_channel : public shcore::polyglot::ISeekable_channel {
   bool m_open = true;
 };
 
-}  // namespace binding_test
+}  // namespace shcore::polyglot::test
 
 #endif  // ROUTER_SRC_SCRIPT_RUNNER_SRC_LANGUAGES_TESTS_MEMORY_FILE_SYSTEM_H_
