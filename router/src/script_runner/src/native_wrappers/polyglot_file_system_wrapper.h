@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "native_wrappers/polyglot_native_wrapper.h"
 #include "native_wrappers/polyglot_seekable_channel_wrapper.h"
 #include "utils/script_runner_exception.h"
 
@@ -42,6 +43,28 @@ class IFile_system {
   virtual std::string to_absolute_path(const std::string& path) = 0;
   // The path with every link and "." or ".." resolved.
   virtual std::string to_real_path(const std::string& path) = 0;
+};
+
+// The file system as the engine's proxy file system (collectable kind 0). Each callback
+// reads its path arguments as texts and answers paths as script strings; a channel that
+// newByteChannel opens is wrapped as a proxy of the same language.
+class Polyglot_file_system_wrapper
+    : public Polyglot_native_wrapper<IFile_system, Collectable_type::Object> {
+ public:
+  // The proxy's operations, in the order the engine takes them. createDirectory and delete
+  // sit in slots the engine never calls.
+  struct Callbacks {
+    poly_callback parse_uri_path, parse_string_path, check_access, create_directory, remove,
+        new_byte_channel, to_absolute_path, to_real_path, destroy;
+  };
+  static const Callbacks k_callbacks;
+
+  using Polyglot_native_wrapper::Polyglot_native_wrapper;
+
+  // A proxy file system, not a script value: it belongs to no context until
+  // poly_file_system_set_context ties it to one; `context` is not used.
+  poly_value create_wrapper(poly_thread thread, poly_context context,
+                            ICollectable* collectable) const override;
 };
 
 }  // namespace shcore::polyglot

@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "native_wrappers/polyglot_native_wrapper.h"
+
 namespace shcore::polyglot {
 
 class ISeekable_channel {
@@ -29,6 +31,25 @@ class ISeekable_channel {
   [[nodiscard]] virtual std::int64_t size() = 0;
   // Cuts the contents to `size` bytes when they are longer.
   virtual void truncate(std::int64_t size) = 0;
+};
+
+// The channel as the engine's proxy byte channel (collectable kind 0). Scripts see it as
+// read(count), write(bytes), position(), position(n), size() and close(); moving it or
+// cutting it gives a new proxy over the same channel.
+class Polyglot_seekable_channel_wrapper
+    : public Polyglot_native_wrapper<ISeekable_channel, Collectable_type::Object> {
+ public:
+  // The proxy's operations, in the order the engine takes them. isOpen and truncate sit in
+  // slots the engine never calls.
+  struct Callbacks {
+    poly_callback is_open, close, read, write, position, set_position, size, truncate, destroy;
+  };
+  static const Callbacks k_callbacks;
+
+  using Polyglot_native_wrapper::Polyglot_native_wrapper;
+
+  poly_value create_wrapper(poly_thread thread, poly_context context,
+                            ICollectable* collectable) const override;
 };
 
 }  // namespace shcore::polyglot

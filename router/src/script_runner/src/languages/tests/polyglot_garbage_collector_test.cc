@@ -11,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include "native_wrappers/tests/wrapper_test_support.h"
+#include "script_runner_value.h"
 #include "scriptrunner/poly_api.h"
 #include "utils/polyglot_error.h"
+#include "utils/polyglot_scope.h"
 
 namespace shcore::polyglot {
 namespace {
@@ -215,6 +218,24 @@ TEST_F(binding_gc, StopCollectsOnceMoreAndDetaches) {
   }
   EXPECT_EQ(collections.load(), 1);
   // TearDown tears the isolate down: it refuses while a thread is still attached in a call.
+}
+
+// A worker over the isolate of a started language.
+class binding_gc_collections : public test::Wrapper_fixture {};
+
+TEST_F(binding_gc_collections, ADueCollectionReleasesAProxyThatAScriptDropped) {
+  {
+    // Only the script's global holds the proxy once this scope closes.
+    const Polyglot_scope scope(language().thread());
+    language().set_global("m", shcore::Value(shcore::make_dict()));
+  }
+  (void)run("delete globalThis.m");
+  Garbage_collector collector;
+  collector.start({.second_event_threshold = 2}, m_common.isolate());
+  collector.notify(Event::Second_kind);
+  collector.notify(Event::Second_kind);
+  EXPECT_TRUE(registry().wait_for_released(1, test::k_limit));
+  collector.stop();
 }
 
 }  // namespace
