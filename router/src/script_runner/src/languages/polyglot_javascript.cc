@@ -81,11 +81,11 @@ bool Java_script_interface::is_object(poly_value value, std::string* class_name)
 
 const std::vector<std::string>& Java_script_interface::keywords() const {
   static const std::vector<std::string> words = {
-      "break",  "case",   "catch",   "class",      "const", "continue", "debugger",
-      "default", "delete", "do",     "else",       "export", "extends", "finally",
-      "for",    "function", "if",    "import",     "in",    "instanceof", "new",
-      "return", "super",  "switch",  "this",       "throw", "try",      "typeof",
-      "var",    "void",   "while",   "with",       "yield"};
+      "break",   "case",     "catch",  "class",  "const",  "continue",   "debugger",
+      "default", "delete",   "do",     "else",   "export", "extends",    "finally",
+      "for",     "function", "if",     "import", "in",     "instanceof", "new",
+      "return",  "super",    "switch", "this",   "throw",  "try",        "typeof",
+      "var",     "void",     "while",  "with",   "yield"};
   return words;
 }
 

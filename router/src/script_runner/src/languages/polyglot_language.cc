@@ -19,10 +19,6 @@ namespace {
 
 constexpr const char* k_default_source = "(shell)";
 
-void check(poly_thread thread, poly_status status) {
-  if (status != poly_ok) throw Polyglot_error(thread, status);
-}
-
 const char* source_or_default(const std::string& source_name) {
   return source_name.empty() ? k_default_source : source_name.c_str();
 }
@@ -62,8 +58,8 @@ class Temporary_attachment {
 Polyglot_language::Current_script::Current_script() { m_paths.emplace_back("quarnrouter"); }
 
 void Polyglot_language::Current_script::push(const std::string& path) {
-  m_paths.push_back(path::is_absolute(path) ? path
-                                            : path::normalize(path::join_path(m_base_folder, path)));
+  m_paths.push_back(
+      path::is_absolute(path) ? path : path::normalize(path::join_path(m_base_folder, path)));
 }
 
 void Polyglot_language::Current_script::pop() {
@@ -83,26 +79,26 @@ Polyglot_language::Polyglot_language(Polyglot_common_context* common_context,
 Polyglot_language::~Polyglot_language() = default;
 
 void Polyglot_language::init_context_builder() {
-  check(m_thread, poly_create_context_builder(m_thread, nullptr, 0, &m_context_builder));
+  check_status(m_thread, poly_create_context_builder(m_thread, nullptr, 0, &m_context_builder));
   // A context with a debugger gets an engine of its own.
   if (m_debug_port.empty() && m_common_context->engine() != nullptr) {
-    check(m_thread,
-          poly_context_builder_engine(m_thread, m_context_builder, m_common_context->engine()));
+    check_status(m_thread, poly_context_builder_engine(m_thread, m_context_builder,
+                                                       m_common_context->engine()));
   }
-  check(m_thread, poly_context_builder_allow_all_access(m_thread, m_context_builder, false));
-  check(m_thread, poly_context_builder_allow_buffer_access_constrained_policy(
-                      m_thread, m_context_builder, true));
-  check(m_thread, poly_context_builder_output(m_thread, m_context_builder, &output_callback,
-                                              &error_callback, this));
+  check_status(m_thread, poly_context_builder_allow_all_access(m_thread, m_context_builder, false));
+  check_status(m_thread, poly_context_builder_allow_buffer_access_constrained_policy(
+                             m_thread, m_context_builder, true));
+  check_status(m_thread, poly_context_builder_output(m_thread, m_context_builder, &output_callback,
+                                                     &error_callback, this));
 }
 
 void Polyglot_language::enable_debug() {
-  check(m_thread,
-        poly_context_builder_option(m_thread, m_context_builder, "inspect", m_debug_port.c_str()));
-  check(m_thread,
-        poly_context_builder_option(m_thread, m_context_builder, "inspect.Suspend", "false"));
-  check(m_thread,
-        poly_context_builder_option(m_thread, m_context_builder, "inspect.WaitAttached", "false"));
+  check_status(m_thread, poly_context_builder_option(m_thread, m_context_builder, "inspect",
+                                                     m_debug_port.c_str()));
+  check_status(m_thread, poly_context_builder_option(m_thread, m_context_builder, "inspect.Suspend",
+                                                     "false"));
+  check_status(m_thread, poly_context_builder_option(m_thread, m_context_builder,
+                                                     "inspect.WaitAttached", "false"));
 }
 
 poly_status Polyglot_language::build_context(poly_context_builder builder,
@@ -127,16 +123,17 @@ void Polyglot_language::initialize(const std::shared_ptr<IFile_system>& file_sys
   poly_file_system file_system_proxy = nullptr;
   if (m_file_system) {
     file_system_proxy = Polyglot_file_system_wrapper(weak_from_this()).wrap(m_file_system);
-    check(m_thread, poly_context_builder_set_file_system(m_thread, m_context_builder,
-                                                         file_system_proxy));
+    check_status(m_thread, poly_context_builder_set_file_system(m_thread, m_context_builder,
+                                                                file_system_proxy));
   }
   if (!m_debug_port.empty()) enable_debug();
 
   poly_context context = nullptr;
-  check(m_thread, build_context(m_context_builder, &context));
+  check_status(m_thread, build_context(m_context_builder, &context));
   m_context = Store(m_thread, context);
   if (file_system_proxy != nullptr) {
-    check(m_thread, poly_file_system_set_context(m_thread, file_system_proxy, this->context()));
+    check_status(m_thread,
+                 poly_file_system_set_context(m_thread, file_system_proxy, this->context()));
   }
 
   m_types = std::make_unique<Polyglot_type_bridger>(shared_from_this());
@@ -148,8 +145,8 @@ void Polyglot_language::initialize(const std::shared_ptr<IFile_system>& file_sys
       poly_ok) {
     throw Polyglot_generic_error("error getting context bindings");
   }
-  m_globals = std::make_shared<Polyglot_object>(weak_from_this(), m_thread, this->context(),
-                                                bindings, "");
+  m_globals =
+      std::make_shared<Polyglot_object>(weak_from_this(), m_thread, this->context(), bindings, "");
 }
 
 void Polyglot_language::finalize() {
@@ -179,7 +176,7 @@ void Polyglot_language::close_context() {
   // A reference that cannot be deleted is reported as a store reports it; the close failure
   // (when there is one) is what finalize throws.
   quarn_harness::ScopedCallback reset_store([this] { m_context.reset(false); });
-  check(m_thread, poly_context_close(m_thread, context(), true));
+  check_status(m_thread, poly_context_close(m_thread, context(), true));
 }
 
 shcore::Value Polyglot_language::to_native_object(poly_value value, const std::string& class_name) {
@@ -207,20 +204,20 @@ shcore::Value Polyglot_language::execute(const std::string& code, const std::str
   const Script_scope scope = enter_script(name);
   clear_is_terminating();
   poly_value result = nullptr;
-  check(m_thread, eval(name, code, &result));
+  check_status(m_thread, eval(name, code, &result));
   return convert(result);
 }
 
 poly_source Polyglot_language::create_source(const std::string& path) const {
   poly_source source = nullptr;
-  check(m_thread, poly_create_source(m_thread, get_language_id(), path.c_str(), &source));
+  check_status(m_thread, poly_create_source(m_thread, get_language_id(), path.c_str(), &source));
   return source;
 }
 
 shcore::Value Polyglot_language::debug(const std::string& path) {
   const poly_source source = create_source(path);
   poly_value result = nullptr;
-  check(m_thread, poly_context_eval_source(m_thread, context(), source, &result));
+  check_status(m_thread, poly_context_eval_source(m_thread, context(), source, &result));
   return convert(result);
 }
 
@@ -239,7 +236,7 @@ void Polyglot_language::terminate() {
 
 poly_context Polyglot_language::copy_global_context() const {
   poly_context copy = nullptr;
-  check(m_thread, build_context(m_context_builder, &copy));
+  check_status(m_thread, build_context(m_context_builder, &copy));
   // The copy is the caller's only when every global made it across.
   quarn_harness::ScopedCallback close_copy([this, copy] {
     if (const poly_status status = poly_context_close(m_thread, copy, true); status != poly_ok) {
@@ -253,8 +250,9 @@ poly_context Polyglot_language::copy_global_context() const {
   }
   for (const std::string& name : m_globals->get_members()) {
     poly_value member = nullptr;
-    check(m_thread, poly_value_get_member(m_thread, m_globals->get(), name.c_str(), &member));
-    check(m_thread, poly_value_put_member(m_thread, bindings, name.c_str(), member));
+    check_status(m_thread,
+                 poly_value_get_member(m_thread, m_globals->get(), name.c_str(), &member));
+    check_status(m_thread, poly_value_put_member(m_thread, bindings, name.c_str(), member));
   }
   close_copy.cancel();
   return copy;
@@ -277,8 +275,8 @@ void Polyglot_language::set_global_function(const std::string& name, Native_call
 
 poly_value Polyglot_language::wrap_callback(Native_callback callback, void* data) {
   poly_value function = nullptr;
-  check(m_thread, poly_create_function(m_thread, context(), callback,
-                                       data != nullptr ? data : this, &function));
+  check_status(m_thread, poly_create_function(m_thread, context(), callback,
+                                              data != nullptr ? data : this, &function));
   return function;
 }
 
@@ -324,8 +322,7 @@ void Polyglot_language::erase(poly_reference reference) { m_storage->erase(refer
 // ---- Exceptions into scripts
 
 void Polyglot_language::throw_exception_object(poly_value object) const {
-  if (const poly_status status = poly_throw_exception_object(m_thread, object);
-      status != poly_ok) {
+  if (const poly_status status = poly_throw_exception_object(m_thread, object); status != poly_ok) {
     log_binding_error("While throwing exception, another exception occurred: %s",
                       failure_text(m_thread, status).c_str());
   }
@@ -350,7 +347,8 @@ void Polyglot_language::throw_exception_object(const Polyglot_error& error) cons
 
 void Polyglot_language::throw_script_runner_exception(
     const Script_runner_exception& exception) const {
-  check(m_thread, poly_throw_custom_exception(m_thread, exception.type_name(), exception.what()));
+  check_status(m_thread,
+               poly_throw_custom_exception(m_thread, exception.type_name(), exception.what()));
 }
 
 // ---- State

@@ -126,8 +126,7 @@ class Polyglot_language : public std::enable_shared_from_this<Polyglot_language>
   void set_global(const std::string& name, const shcore::Value& value) const;
   void set_global(const std::string& name, poly_value value) const;
   // A script function calling `callback` with `data`, or with this language when null.
-  void set_global_function(const std::string& name, Native_callback callback,
-                           void* data = nullptr);
+  void set_global_function(const std::string& name, Native_callback callback, void* data = nullptr);
   [[nodiscard]] poly_value wrap_callback(Native_callback callback, void* data = nullptr);
   [[nodiscard]] Store get_global(const std::string& name) const;
   bool get_member(poly_value object, const char* name, poly_value* out) const;

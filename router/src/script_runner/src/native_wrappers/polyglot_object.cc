@@ -11,14 +11,6 @@
 
 namespace shcore::polyglot {
 
-namespace {
-
-void check(poly_thread thread, poly_status status) {
-  if (status != poly_ok) throw Polyglot_error(thread, status);
-}
-
-}  // namespace
-
 Polyglot_object::Polyglot_object(std::weak_ptr<Polyglot_language> language,
                                  __vorel_isolatethread_t* thread, void* context, void* object,
                                  const std::string& class_name)
@@ -71,14 +63,15 @@ void* Polyglot_object::get_poly_member(const std::string& name) const {
 bool Polyglot_object::has_member(const std::string& name) const {
   checked_language();
   bool present = false;
-  check(m_thread, poly_value_has_member(m_thread, m_object->get(), name.c_str(), &present));
+  check_status(m_thread, poly_value_has_member(m_thread, m_object->get(), name.c_str(), &present));
   return present;
 }
 
 bool Polyglot_object::remove_member(const std::string& name) {
   checked_language();
   bool removed = false;
-  check(m_thread, poly_value_remove_member(m_thread, m_object->get(), name.c_str(), &removed));
+  check_status(m_thread,
+               poly_value_remove_member(m_thread, m_object->get(), name.c_str(), &removed));
   return removed;
 }
 
@@ -89,7 +82,7 @@ void Polyglot_object::set_member(const std::string& name, const shcore::Value& v
 
 void Polyglot_object::set_poly_member(const std::string& name, void* value) {
   checked_language();
-  check(m_thread, poly_value_put_member(m_thread, m_object->get(), name.c_str(), value));
+  check_status(m_thread, poly_value_put_member(m_thread, m_object->get(), name.c_str(), value));
 }
 
 shcore::Value Polyglot_object::call(const std::string& name,
@@ -103,15 +96,15 @@ shcore::Value Polyglot_object::call(const std::string& name,
   converted.reserve(args.size());
   for (const shcore::Value& arg : args) converted.push_back(language->convert(arg));
   poly_value result = nullptr;
-  check(m_thread, poly_value_execute(m_thread, member, converted.data(),
-                                     static_cast<int32_t>(converted.size()), &result));
+  check_status(m_thread, poly_value_execute(m_thread, member, converted.data(),
+                                            static_cast<int32_t>(converted.size()), &result));
   return language->convert(result);
 }
 
 bool Polyglot_object::is_exception() const {
   checked_language();
   bool exception = false;
-  check(m_thread, poly_value_is_exception(m_thread, m_object->get(), &exception));
+  check_status(m_thread, poly_value_is_exception(m_thread, m_object->get(), &exception));
   return exception;
 }
 

@@ -27,9 +27,7 @@ using Value_test = poly_status (*)(poly_thread, poly_value, bool*);
 
 bool is(Value_test test, poly_thread thread, poly_value value) {
   bool result = false;
-  if (const poly_status status = test(thread, value, &result); status != poly_ok) {
-    throw Polyglot_error(thread, status);
-  }
+  check_status(thread, test(thread, value, &result));
   return result;
 }
 
@@ -41,7 +39,7 @@ std::string display_text(poly_thread thread, poly_value value) {
         return poly_value_to_string_utf8(thread, value, buffer, size, length);
       },
       &text);
-  if (status != poly_ok) throw Polyglot_error(thread, status);
+  check_status(thread, status);
   return text;
 }
 
@@ -79,16 +77,9 @@ shcore::Value wide_number(poly_thread thread, poly_value value) {
 
 shcore::Value binary_of(poly_thread thread, poly_value value) {
   std::size_t size = 0;
-  if (const poly_status status = poly_value_as_byte_buffer(thread, value, nullptr, 0, &size);
-      status != poly_ok) {
-    throw Polyglot_error(thread, status);
-  }
+  check_status(thread, poly_value_as_byte_buffer(thread, value, nullptr, 0, &size));
   std::string bytes(size, '\0');
-  if (const poly_status status =
-          poly_value_as_byte_buffer(thread, value, bytes.data(), bytes.size(), &size);
-      status != poly_ok) {
-    throw Polyglot_error(thread, status);
-  }
+  check_status(thread, poly_value_as_byte_buffer(thread, value, bytes.data(), bytes.size(), &size));
   bytes.resize(size);
   return shcore::Value(std::move(bytes), true);
 }
@@ -96,11 +87,8 @@ shcore::Value binary_of(poly_thread thread, poly_value value) {
 // An unsigned value beyond signed 64 bits, as a script BigInt. Only digits reach the code.
 poly_value big_integer(Polyglot_language& language, uint64_t value) {
   poly_value result = nullptr;
-  if (const poly_status status =
-          language.eval("(internal)", std::to_string(value) + "n", &result);
-      status != poly_ok) {
-    throw Polyglot_error(language.thread(), status);
-  }
+  check_status(language.thread(),
+               language.eval("(internal)", std::to_string(value) + "n", &result));
   return result;
 }
 

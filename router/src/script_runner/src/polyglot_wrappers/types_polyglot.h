@@ -40,7 +40,8 @@ class Polyglot_type_bridger {
 
   [[nodiscard]] shcore::Value poly_value_to_native_value(poly_value const& value) const;
   [[nodiscard]] poly_value native_value_to_poly_value(const shcore::Value& value) const;
-  [[nodiscard]] std::vector<shcore::Value> convert_args(const std::vector<poly_value>& values) const;
+  [[nodiscard]] std::vector<shcore::Value> convert_args(
+      const std::vector<poly_value>& values) const;
   // "Undefined", "Null", "String", "Integer", "Number", "Bool", a script object's class name,
   // "Function", or empty.
   [[nodiscard]] std::string type_name(poly_value value) const;

@@ -22,6 +22,7 @@
 #include "utils/polyglot_error.h"
 #include "utils/polyglot_scope.h"
 #include "utils/polyglot_utils.h"
+#include "utils/script_runner_exception.h"
 
 namespace shcore::polyglot {
 namespace {
@@ -207,12 +208,11 @@ TEST_F(binding_language, TemporaryGlobalsHaveTheirOwnNamesAndGo) {
 }
 
 TEST_F(binding_language, ExceptionMessagesArriveVerbatim) {
-  const std::vector<std::string> messages = {
-      "${1+1}", "`backticks` and \\`", "two\nlines", "<<global>>", "'\"${globalThis.x=1}\"'", ""};
+  const std::vector<std::string> messages = {"${1+1}",     "`backticks` and \\`",     "two\nlines",
+                                             "<<global>>", "'\"${globalThis.x=1}\"'", ""};
   for (const std::string& message : messages) {
     SCOPED_TRACE(message);
-    const poly_value error =
-        language_->create_exception_object(message, value_of("({code: 7})"));
+    const poly_value error = language_->create_exception_object(message, value_of("({code: 7})"));
     language_->set_global("made", error);
     EXPECT_EQ(language_->execute("made.message").get_string(), message);
     EXPECT_TRUE(script_true("made instanceof Error && made.cause.code === 7"));
@@ -227,8 +227,45 @@ TEST_F(binding_language, ExceptionMessagesArriveVerbatim) {
   }
 }
 
+// Raises into the script what its name says: a made error object, or a typed exception.
+poly_value raise_error_object(poly_thread thread, poly_callback_info info) {
+  void* data = nullptr;
+  parse_callback_args(thread, info, nullptr, &data);
+  const auto* language = static_cast<Polyglot_language*>(data);
+  language->throw_exception_object(
+      language->create_exception_object("made here", language->poly_string("why")));
+  return nullptr;
+}
+
+poly_value raise_typed(poly_thread thread, poly_callback_info info) {
+  void* data = nullptr;
+  parse_callback_args(thread, info, nullptr, &data);
+  static_cast<Polyglot_language*>(data)->throw_script_runner_exception(
+      Script_runner_exception("InvalidMemberException", "no such member"));
+  return nullptr;
+}
+
+TEST_F(binding_language, NativeCallbacksRaiseScriptExceptions) {
+  language_->set_global_function("raiseObject", raise_error_object);
+  language_->set_global_function("raiseTyped", raise_typed);
+  EXPECT_EQ(language_->execute("try { raiseObject(); } catch (e) { e.message + '/' + e.cause; }")
+                .get_string(),
+            "made here/why");
+  EXPECT_EQ(language_->execute("try { raiseTyped(); } catch (e) { e.message; }").get_string(),
+            "no such member");
+  try {
+    language_->execute("raiseObject()");
+    FAIL() << "nothing was raised";
+  } catch (const Polyglot_error& error) {
+    EXPECT_STREQ(error.what(), "made here");
+  }
+}
+
 TEST_F(binding_language, BinaryBecomesAnArrayBufferAndComesBack) {
-  const std::string bytes("\x00\x01\xfe\xff" "a", 5);
+  const std::string bytes(
+      "\x00\x01\xfe\xff"
+      "a",
+      5);
   language_->set_global("bin", shcore::Value(bytes, true));
   EXPECT_TRUE(script_true("bin instanceof ArrayBuffer && bin.byteLength === 5"));
   EXPECT_EQ(language_->execute("Array.from(new Uint8Array(bin)).join(',')").get_string(),
@@ -279,7 +316,8 @@ TEST_F(binding_language, IntegersFollowTheBigIntRule) {
 }
 
 TEST_F(binding_language, ScriptObjectsComeBackAsThemselves) {
-  const shcore::Value object = language_->execute("globalThis.original = {n: 1, f() { return this; }}");
+  const shcore::Value object =
+      language_->execute("globalThis.original = {n: 1, f() { return this; }}");
   ASSERT_EQ(object.get_type(), Value_type::ScriptObject);
   EXPECT_EQ(object.as_object()->class_name(), "Object");
   language_->set_global("returned", object);

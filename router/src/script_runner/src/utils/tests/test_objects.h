@@ -54,9 +54,9 @@ struct Comma_numpunct : std::numpunct<char> {
 };
 
 inline Value script_object() {
-  return Value(std::make_shared<polyglot::Polyglot_object>(
-      std::weak_ptr<polyglot::Polyglot_language>(), nullptr, nullptr, nullptr,
-      k_test_script_class));
+  return Value(
+      std::make_shared<polyglot::Polyglot_object>(std::weak_ptr<polyglot::Polyglot_language>(),
+                                                  nullptr, nullptr, nullptr, k_test_script_class));
 }
 
 }  // namespace shcore::test
