@@ -13,37 +13,45 @@ namespace {
 
 using Holder = Polyglot_file_system_wrapper::Holder;
 
-// A path operation: the path argument as text in, the resulting path as a script string.
-template <std::string (IFile_system::*operation)(const std::string&)>
-poly_value path_result(Holder& holder, const std::vector<poly_value>& args) {
-  const auto language = holder.language();
-  const std::string path = to_string(language->thread(), args[0]);
-  return poly_string(language->thread(), language->context(), (*holder.data().*operation)(path));
-}
+// A path operation of one argument: the path as text in, the resulting path as a script
+// string out.
+template <const char* name_, std::string (IFile_system::*operation)(const std::string&)>
+struct Path_result {
+  static constexpr std::string_view name = name_;
+  static constexpr std::size_t argc = 1;
+  static poly_value call(Holder& holder, const std::vector<poly_value>& args) {
+    const auto language = holder.language();
+    const std::string path = to_string(language->thread(), args[0]);
+    return poly_string(language->thread(), language->context(),
+                       (*holder.data().*operation)(path));
+  }
+};
 
 // An operation on a path that answers nothing.
-template <void (IFile_system::*operation)(const std::string&)>
-poly_value path_action(Holder& holder, const std::vector<poly_value>& args) {
-  const auto language = holder.language();
-  (*holder.data().*operation)(to_string(language->thread(), args[0]));
-  return poly_null(language->thread(), language->context());
-}
-
-struct Parse_uri_path {
-  static constexpr std::string_view name = "parsePath(uri)";
+template <const char* name_, void (IFile_system::*operation)(const std::string&)>
+struct Path_action {
+  static constexpr std::string_view name = name_;
   static constexpr std::size_t argc = 1;
   static poly_value call(Holder& holder, const std::vector<poly_value>& args) {
-    return path_result<&IFile_system::parse_uri_path>(holder, args);
+    const auto language = holder.language();
+    (*holder.data().*operation)(to_string(language->thread(), args[0]));
+    return poly_null(language->thread(), language->context());
   }
 };
 
-struct Parse_string_path {
-  static constexpr std::string_view name = "parsePath(path)";
-  static constexpr std::size_t argc = 1;
-  static poly_value call(Holder& holder, const std::vector<poly_value>& args) {
-    return path_result<&IFile_system::parse_string_path>(holder, args);
-  }
-};
+constexpr char k_parse_uri_path[] = "parsePath(uri)";
+constexpr char k_parse_string_path[] = "parsePath(path)";
+constexpr char k_create_directory[] = "createDirectory";
+constexpr char k_delete[] = "delete";
+constexpr char k_to_absolute_path[] = "toAbsolutePath";
+constexpr char k_to_real_path[] = "toRealPath";
+
+using Parse_uri_path = Path_result<k_parse_uri_path, &IFile_system::parse_uri_path>;
+using Parse_string_path = Path_result<k_parse_string_path, &IFile_system::parse_string_path>;
+using Create_directory = Path_action<k_create_directory, &IFile_system::create_directory>;
+using Remove = Path_action<k_delete, &IFile_system::remove>;
+using To_absolute_path = Path_result<k_to_absolute_path, &IFile_system::to_absolute_path>;
+using To_real_path = Path_result<k_to_real_path, &IFile_system::to_real_path>;
 
 struct Check_access {
   static constexpr std::string_view name = "checkAccess";
@@ -56,22 +64,6 @@ struct Check_access {
   }
 };
 
-struct Create_directory {
-  static constexpr std::string_view name = "createDirectory";
-  static constexpr std::size_t argc = 1;
-  static poly_value call(Holder& holder, const std::vector<poly_value>& args) {
-    return path_action<&IFile_system::create_directory>(holder, args);
-  }
-};
-
-struct Remove {
-  static constexpr std::string_view name = "delete";
-  static constexpr std::size_t argc = 1;
-  static poly_value call(Holder& holder, const std::vector<poly_value>& args) {
-    return path_action<&IFile_system::remove>(holder, args);
-  }
-};
-
 struct New_byte_channel {
   static constexpr std::string_view name = "newByteChannel";
   static constexpr std::size_t argc = 1;
@@ -81,22 +73,6 @@ struct New_byte_channel {
     // No channel is the engine's to report.
     if (!channel) return nullptr;
     return Polyglot_seekable_channel_wrapper(language).wrap(channel);
-  }
-};
-
-struct To_absolute_path {
-  static constexpr std::string_view name = "toAbsolutePath";
-  static constexpr std::size_t argc = 1;
-  static poly_value call(Holder& holder, const std::vector<poly_value>& args) {
-    return path_result<&IFile_system::to_absolute_path>(holder, args);
-  }
-};
-
-struct To_real_path {
-  static constexpr std::string_view name = "toRealPath";
-  static constexpr std::size_t argc = 1;
-  static poly_value call(Holder& holder, const std::vector<poly_value>& args) {
-    return path_result<&IFile_system::to_real_path>(holder, args);
   }
 };
 

@@ -81,20 +81,22 @@ struct Position {
 };
 
 // Moving or cutting the channel answers a new proxy over it.
-template <void (ISeekable_channel::*operation)(std::int64_t)>
-poly_value changed_channel(Holder& holder, const std::vector<poly_value>& args) {
-  const auto language = holder.language();
-  (*holder.data().*operation)(to_int(language->thread(), args[0]));
-  return Polyglot_seekable_channel_wrapper(language).wrap(holder.data());
-}
-
-struct Set_position {
-  static constexpr std::string_view name = "setPosition";
+template <const char* name_, void (ISeekable_channel::*operation)(std::int64_t)>
+struct Changed_channel {
+  static constexpr std::string_view name = name_;
   static constexpr std::size_t argc = 1;
   static poly_value call(Holder& holder, const std::vector<poly_value>& args) {
-    return changed_channel<&ISeekable_channel::set_position>(holder, args);
+    const auto language = holder.language();
+    (*holder.data().*operation)(to_int(language->thread(), args[0]));
+    return Polyglot_seekable_channel_wrapper(language).wrap(holder.data());
   }
 };
+
+constexpr char k_set_position[] = "setPosition";
+constexpr char k_truncate[] = "truncate";
+
+using Set_position = Changed_channel<k_set_position, &ISeekable_channel::set_position>;
+using Truncate = Changed_channel<k_truncate, &ISeekable_channel::truncate>;
 
 struct Size {
   static constexpr std::string_view name = "size";
@@ -102,14 +104,6 @@ struct Size {
     const auto language = holder.language();
     return poly_double(language->thread(), language->context(),
                        static_cast<double>(holder.data()->size()));
-  }
-};
-
-struct Truncate {
-  static constexpr std::string_view name = "truncate";
-  static constexpr std::size_t argc = 1;
-  static poly_value call(Holder& holder, const std::vector<poly_value>& args) {
-    return changed_channel<&ISeekable_channel::truncate>(holder, args);
   }
 };
 

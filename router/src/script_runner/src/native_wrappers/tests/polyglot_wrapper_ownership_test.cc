@@ -22,12 +22,6 @@ using Map_holder = Polyglot_map_wrapper::Holder;
 class binding_wrappers_ownership : public Wrapper_fixture {};
 class binding_wrappers_registry : public Unstarted_language_fixture {};
 
-struct Counted_map : Value::Map_type {
-  explicit Counted_map(std::atomic<int>* deleted) : deleted(deleted) {}
-  ~Counted_map() { ++*deleted; }
-  std::atomic<int>* deleted;
-};
-
 TEST_F(binding_wrappers_ownership, AWrapWithoutAHandleScopeFailsAndItsHolderGoesOnce) {
   std::atomic<int> deleted{0};
   const poly_thread thread = language().thread();

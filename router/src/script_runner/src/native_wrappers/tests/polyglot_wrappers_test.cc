@@ -271,13 +271,6 @@ TEST_F(binding_wrappers, AScriptFunctionHeldNatively) {
   }
 }
 
-// Native data that counts its own deletions.
-struct Counted_map : Value::Map_type {
-  explicit Counted_map(std::atomic<int>* deleted) : deleted(deleted) {}
-  ~Counted_map() { ++*deleted; }
-  std::atomic<int>* deleted;
-};
-
 TEST_F(binding_wrappers, ACollectionReleasesTheHoldersOfDroppedProxies) {
   std::atomic<int> deleted{0};
   ICollectable* holder = nullptr;

@@ -4,6 +4,7 @@
 #ifndef ROUTER_SRC_SCRIPT_RUNNER_SRC_NATIVE_WRAPPERS_TESTS_WRAPPER_TEST_SUPPORT_H_
 #define ROUTER_SRC_SCRIPT_RUNNER_SRC_NATIVE_WRAPPERS_TESTS_WRAPPER_TEST_SUPPORT_H_
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -20,6 +21,13 @@ namespace shcore::polyglot::test {
 
 // How long a test waits for the engine's cleaner.
 inline constexpr std::chrono::milliseconds k_limit{10000};
+
+// A map that counts its deletions.
+struct Counted_map : shcore::Value::Map_type {
+  explicit Counted_map(std::atomic<int>* deleted) : deleted(deleted) {}
+  ~Counted_map() { ++*deleted; }
+  std::atomic<int>* deleted;
+};
 
 // A test language that counts the calls of its global functions.
 class Counting_language : public Test_language {
