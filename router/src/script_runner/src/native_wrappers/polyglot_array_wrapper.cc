@@ -65,8 +65,10 @@ struct Get_size {
 }  // namespace
 
 const Polyglot_array_wrapper::Callbacks Polyglot_array_wrapper::k_callbacks = {
-    native_handler_fixed_args<Holder, Get>,   native_handler_fixed_args<Holder, Set>,
-    native_handler_fixed_args<Holder, Remove>, native_handler_no_args<Holder, Get_size>,
+    native_handler_fixed_args<Holder, Get>,
+    native_handler_fixed_args<Holder, Set>,
+    native_handler_fixed_args<Holder, Remove>,
+    native_handler_no_args<Holder, Get_size>,
     handler_release_collectable,
 };
 
@@ -75,9 +77,8 @@ poly_value Polyglot_array_wrapper::create_wrapper(poly_thread thread, poly_conte
   const Callbacks& c = k_callbacks;
   poly_value proxy = nullptr;
   // No iterator: the engine walks an array proxy by index.
-  const poly_status status = poly_create_proxy_array(thread, context, collectable, c.get, c.set,
-                                                     c.remove, c.get_size, nullptr, c.destroy,
-                                                     &proxy);
+  const poly_status status = poly_create_proxy_array(
+      thread, context, collectable, c.get, c.set, c.remove, c.get_size, nullptr, c.destroy, &proxy);
   if (status != poly_ok) throw Polyglot_error(thread, status);
   return proxy;
 }

@@ -22,8 +22,7 @@ struct Path_result {
   static poly_value call(Holder& holder, const std::vector<poly_value>& args) {
     const auto language = holder.language();
     const std::string path = to_string(language->thread(), args[0]);
-    return poly_string(language->thread(), language->context(),
-                       (*holder.data().*operation)(path));
+    return poly_string(language->thread(), language->context(), (*holder.data().*operation)(path));
   }
 };
 
@@ -82,9 +81,15 @@ constexpr poly_callback fixed = polyglot_handler_fixed_args<Holder, Tag>;
 }  // namespace
 
 const Polyglot_file_system_wrapper::Callbacks Polyglot_file_system_wrapper::k_callbacks = {
-    fixed<Parse_uri_path>,   fixed<Parse_string_path>, fixed<Check_access>,
-    fixed<Create_directory>, fixed<Remove>,            fixed<New_byte_channel>,
-    fixed<To_absolute_path>, fixed<To_real_path>,      handler_release_collectable,
+    fixed<Parse_uri_path>,
+    fixed<Parse_string_path>,
+    fixed<Check_access>,
+    fixed<Create_directory>,
+    fixed<Remove>,
+    fixed<New_byte_channel>,
+    fixed<To_absolute_path>,
+    fixed<To_real_path>,
+    handler_release_collectable,
 };
 
 poly_value Polyglot_file_system_wrapper::create_wrapper(poly_thread thread, poly_context,
@@ -94,8 +99,8 @@ poly_value Polyglot_file_system_wrapper::create_wrapper(poly_thread thread, poly
   // The engine never reads directories or attributes through these slots.
   const poly_status status = poly_create_proxy_file_system(
       thread, collectable, c.parse_uri_path, c.parse_string_path, c.check_access,
-      c.create_directory, c.remove, c.new_byte_channel, nullptr, c.to_absolute_path,
-      c.to_real_path, nullptr, c.destroy, &proxy);
+      c.create_directory, c.remove, c.new_byte_channel, nullptr, c.to_absolute_path, c.to_real_path,
+      nullptr, c.destroy, &proxy);
   if (status != poly_ok) throw Polyglot_error(thread, status);
   return proxy;
 }

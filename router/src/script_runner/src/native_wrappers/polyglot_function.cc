@@ -9,8 +9,7 @@
 
 namespace shcore::polyglot {
 
-Polyglot_function::Polyglot_function(std::weak_ptr<Polyglot_language> language,
-                                     poly_value function)
+Polyglot_function::Polyglot_function(std::weak_ptr<Polyglot_language> language, poly_value function)
     : m_language(std::move(language)) {
   const auto owner = m_language.lock();
   if (!owner) throw std::logic_error("Unable to wrap JavaScript function, context is gone!");

@@ -92,6 +92,7 @@ poly_value guarded(poly_thread thread, void* data, Operation&& operation) noexce
     }
   } catch (const Script_runner_exception& exception) {
     try {
+      if (resolved.language == nullptr) throw;
       resolved.language->throw_script_runner_exception(exception);
     } catch (const std::exception& failure) {
       throw_callback_exception(thread, failure.what());
@@ -111,9 +112,10 @@ template <typename Target, typename Tag>
 poly_value native_handler_no_args(poly_thread thread, poly_callback_info info) {
   void* data = nullptr;
   if (!get_data(thread, info, Tag::name, &data)) return nullptr;
-  return handler_detail::guarded<Target>(thread, data, [](Target& target, Polyglot_language& language) {
-    return language.convert(Tag::call(target));
-  });
+  return handler_detail::guarded<Target>(thread, data,
+                                         [](Target& target, Polyglot_language& language) {
+                                           return language.convert(Tag::call(target));
+                                         });
 }
 
 template <typename Target, typename Tag>
@@ -121,9 +123,10 @@ poly_value native_handler_fixed_args(poly_thread thread, poly_callback_info info
   void* data = nullptr;
   std::vector<poly_value> args;
   if (!get_args_and_data(thread, info, Tag::name, &data, Tag::argc, &args)) return nullptr;
-  return handler_detail::guarded<Target>(thread, data, [&](Target& target, Polyglot_language& language) {
-    return language.convert(Tag::call(target, language.convert_args(args)));
-  });
+  return handler_detail::guarded<Target>(
+      thread, data, [&](Target& target, Polyglot_language& language) {
+        return language.convert(Tag::call(target, language.convert_args(args)));
+      });
 }
 
 template <typename Target, typename Tag>
@@ -136,9 +139,10 @@ poly_value native_handler_variable_args(poly_thread thread, poly_callback_info i
     throw_callback_exception(thread, failure.what());
     return nullptr;
   }
-  return handler_detail::guarded<Target>(thread, data, [&](Target& target, Polyglot_language& language) {
-    return language.convert(Tag::call(target, language.convert_args(args)));
-  });
+  return handler_detail::guarded<Target>(
+      thread, data, [&](Target& target, Polyglot_language& language) {
+        return language.convert(Tag::call(target, language.convert_args(args)));
+      });
 }
 
 template <typename Target, typename Tag>

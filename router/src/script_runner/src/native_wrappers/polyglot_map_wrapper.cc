@@ -102,9 +102,12 @@ struct Get_iterator {
 }  // namespace
 
 const Polyglot_map_wrapper::Callbacks Polyglot_map_wrapper::k_callbacks = {
-    polyglot_handler_no_args<Holder, Get_member_keys>, native_handler_fixed_args<Holder, Has_member>,
-    native_handler_fixed_args<Holder, Put_member>,     native_handler_fixed_args<Holder, Get_member>,
-    native_handler_fixed_args<Holder, Remove>,         polyglot_handler_no_args<Holder, Get_iterator>,
+    polyglot_handler_no_args<Holder, Get_member_keys>,
+    native_handler_fixed_args<Holder, Has_member>,
+    native_handler_fixed_args<Holder, Put_member>,
+    native_handler_fixed_args<Holder, Get_member>,
+    native_handler_fixed_args<Holder, Remove>,
+    polyglot_handler_no_args<Holder, Get_iterator>,
     handler_release_collectable,
 };
 

@@ -17,7 +17,8 @@ class Polyglot_map_wrapper
 
   // The proxy's operations, in the order the engine takes them.
   struct Callbacks {
-    poly_callback get_member_keys, has_member, put_member, get_member, remove, get_iterator, destroy;
+    poly_callback get_member_keys, has_member, put_member, get_member, remove, get_iterator,
+        destroy;
   };
   static const Callbacks k_callbacks;
 

@@ -30,8 +30,8 @@ const Polyglot_method_wrapper::Callbacks Polyglot_method_wrapper::k_callbacks = 
 poly_value Polyglot_method_wrapper::create_wrapper(poly_thread thread, poly_context context,
                                                    ICollectable* collectable) const {
   poly_value proxy = nullptr;
-  const poly_status status = poly_create_proxy_function(
-      thread, context, k_callbacks.call, k_callbacks.destroy, collectable, &proxy);
+  const poly_status status = poly_create_proxy_function(thread, context, k_callbacks.call,
+                                                        k_callbacks.destroy, collectable, &proxy);
   if (status != poly_ok) throw Polyglot_error(thread, status);
   return proxy;
 }

@@ -127,13 +127,12 @@ poly_value Polyglot_object_wrapper::create_wrapper(poly_thread thread, poly_cont
   poly_value proxy = nullptr;
   // No remove callback: a script cannot delete what a native object offers.
   const poly_status status =
-      m_iterable ? poly_create_proxy_iterable_object(thread, context, collectable,
-                                                     c.get_member_keys, c.has_member,
-                                                     c.put_member, c.get_member, nullptr,
-                                                     c.get_iterator, c.destroy, &proxy)
-                 : poly_create_proxy_object(thread, context, collectable, c.get_member_keys,
-                                            c.has_member, c.put_member, c.get_member, nullptr,
-                                            c.destroy, &proxy);
+      m_iterable
+          ? poly_create_proxy_iterable_object(thread, context, collectable, c.get_member_keys,
+                                              c.has_member, c.put_member, c.get_member, nullptr,
+                                              c.get_iterator, c.destroy, &proxy)
+          : poly_create_proxy_object(thread, context, collectable, c.get_member_keys, c.has_member,
+                                     c.put_member, c.get_member, nullptr, c.destroy, &proxy);
   if (status != poly_ok) throw Polyglot_error(thread, status);
   return proxy;
 }

@@ -116,9 +116,9 @@ constexpr poly_callback fixed = polyglot_handler_fixed_args<Holder, Tag>;
 
 const Polyglot_seekable_channel_wrapper::Callbacks Polyglot_seekable_channel_wrapper::k_callbacks =
     {
-        none<Is_open>,       none<Close>, fixed<Read>,     fixed<Write>,
-        none<Position>,      fixed<Set_position>, none<Size>, fixed<Truncate>,
-        handler_release_collectable,
+        none<Is_open>, none<Close>,     fixed<Read>,
+        fixed<Write>,  none<Position>,  fixed<Set_position>,
+        none<Size>,    fixed<Truncate>, handler_release_collectable,
 };
 
 poly_value Polyglot_seekable_channel_wrapper::create_wrapper(poly_thread thread,
@@ -127,8 +127,8 @@ poly_value Polyglot_seekable_channel_wrapper::create_wrapper(poly_thread thread,
   const Callbacks& c = k_callbacks;
   poly_value proxy = nullptr;
   const poly_status status = poly_create_proxy_seekable_byte_channel(
-      thread, context, collectable, c.is_open, c.close, c.read, c.write, c.position,
-      c.set_position, c.size, c.truncate, c.destroy, &proxy);
+      thread, context, collectable, c.is_open, c.close, c.read, c.write, c.position, c.set_position,
+      c.size, c.truncate, c.destroy, &proxy);
   if (status != poly_ok) throw Polyglot_error(thread, status);
   return proxy;
 }

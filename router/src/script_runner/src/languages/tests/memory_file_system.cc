@@ -8,7 +8,6 @@
 
 namespace shcore::polyglot::test {
 
-
 void Memory_files::enter(const std::string& operation, const std::string& path,
                          const std::string& more) {
   std::lock_guard lock(mutex);
@@ -96,8 +95,7 @@ void Memory_file_system::remove(const std::string& path) {
   }
 }
 
-std::shared_ptr<ISeekable_channel> Memory_file_system::new_byte_channel(
-    const std::string& path) {
+std::shared_ptr<ISeekable_channel> Memory_file_system::new_byte_channel(const std::string& path) {
   m_files->enter("new_byte_channel", path);
   std::lock_guard lock(m_files->mutex);
   const auto found = m_files->files.find(path);

@@ -61,8 +61,7 @@ class Memory_file_system : public IFile_system {
   void check_access(const std::string& path, std::int64_t modes) override;
   void create_directory(const std::string& path) override;
   void remove(const std::string& path) override;
-  std::shared_ptr<ISeekable_channel> new_byte_channel(
-      const std::string& path) override;
+  std::shared_ptr<ISeekable_channel> new_byte_channel(const std::string& path) override;
   // Prefixes "/" to a relative path.
   std::string to_absolute_path(const std::string& path) override;
   // The normalized path; it need not exist.

@@ -72,9 +72,8 @@ class Worker_log {
     send(collector, Event::First_kind);
     std::unique_lock lock(m_mutex);
     const std::uint64_t sent = m_sent.load();
-    return m_changed.wait_for(lock, k_limit, [&] {
-      return !m_looks.empty() && m_looks.back() >= sent;
-    });
+    return m_changed.wait_for(lock, k_limit,
+                              [&] { return !m_looks.empty() && m_looks.back() >= sent; });
   }
 
   bool wait_for_collections(std::size_t count) {

@@ -63,7 +63,8 @@ class binding_fs : public ::testing::Test {
   // settles before the statement that started it returns.
   std::string import(const std::string& module, const std::string& use = "m.a") {
     (void)m_language->execute("globalThis.out = 'unsettled'; import('" + module +
-                              "').then(m => { out = " + use + " }, e => { out = 'E:' + e.message })");
+                              "').then(m => { out = " + use +
+                              " }, e => { out = 'E:' + e.message })");
     return text("out");
   }
 
@@ -81,8 +82,7 @@ class binding_fs : public ::testing::Test {
   }
 
   // The channel of `path`, as the global "ch".
-  void set_channel(const std::string& path,
-                   std::shared_ptr<ISeekable_channel> channel = nullptr) {
+  void set_channel(const std::string& path, std::shared_ptr<ISeekable_channel> channel = nullptr) {
     if (!channel) channel = m_files->new_byte_channel(path);
     const Polyglot_scope scope(m_language->thread());
     m_language->set_global("ch",
@@ -102,10 +102,10 @@ TEST_F(binding_fs, ModulesLoadThroughTheFileSystem) {
   EXPECT_EQ(m_files->calls(),
             (std::vector<std::string>{
                 "parse_string_path /m/a.mjs", "to_real_path /m/a.mjs", "check_access /m/a.mjs 4",
-                "new_byte_channel /m/a.mjs", "size /m/a.mjs", "read /m/a.mjs 57",
-                "close /m/a.mjs", "parse_string_path ./lib/b.mjs", "to_real_path /m/lib/b.mjs",
-                "check_access /m/lib/b.mjs 4", "new_byte_channel /m/lib/b.mjs",
-                "size /m/lib/b.mjs", "read /m/lib/b.mjs 21", "close /m/lib/b.mjs"}));
+                "new_byte_channel /m/a.mjs", "size /m/a.mjs", "read /m/a.mjs 57", "close /m/a.mjs",
+                "parse_string_path ./lib/b.mjs", "to_real_path /m/lib/b.mjs",
+                "check_access /m/lib/b.mjs 4", "new_byte_channel /m/lib/b.mjs", "size /m/lib/b.mjs",
+                "read /m/lib/b.mjs 21", "close /m/lib/b.mjs"}));
   // A URI, and a relative path with no module to be relative to.
   m_files->add_file("/m/c.mjs", "export const c = 3;\n");
   m_files->add_file("/m/d.mjs", "export const d = 4;\n");
@@ -166,8 +166,7 @@ TEST_F(binding_fs, ChannelReadsMovesAndArgumentChecks) {
   set_function<Channel_holder>("truncate", Polyglot_seekable_channel_wrapper::k_callbacks.truncate,
                                m_files->new_byte_channel("/m/a.mjs"));
   EXPECT_EQ(text("const moved = ch.position(3); (moved !== ch) + ' ' + ch.position()"), "true 3");
-  EXPECT_EQ(text("const cut = truncate(10); (cut !== truncate(10)) + ' ' + cut.size()"),
-            "true 10");
+  EXPECT_EQ(text("const cut = truncate(10); (cut !== truncate(10)) + ' ' + cut.size()"), "true 10");
   set_function<Fs_holder>("checkAccess", Polyglot_file_system_wrapper::k_callbacks.check_access,
                           std::static_pointer_cast<IFile_system>(m_files));
   EXPECT_EQ(text("try { checkAccess('/m/a.mjs'); 'ran' } catch (e) { e.message }"),
@@ -233,9 +232,8 @@ TEST_F(binding_fs, ChannelsAreNoNativeObjects) {
   {
     const Polyglot_scope scope(m_language->thread());
     poly_value proxy = nullptr;
-    ASSERT_EQ(poly_create_proxy_array(m_language->thread(), m_language->context(), holder,
-                                      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                      &proxy),
+    ASSERT_EQ(poly_create_proxy_array(m_language->thread(), m_language->context(), holder, nullptr,
+                                      nullptr, nullptr, nullptr, nullptr, nullptr, &proxy),
               poly_ok);
     m_language->set_global("p", proxy);
   }

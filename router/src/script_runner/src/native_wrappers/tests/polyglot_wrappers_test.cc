@@ -245,8 +245,9 @@ TEST_F(binding_wrappers, NativeErrorsTravelAsTheCauseOfScriptErrors) {
     EXPECT_EQ(error.source(), "x.js");
     EXPECT_EQ(error.backtrace(), (std::vector<std::string>{"f(x.js:3)", "g(x.js:9)"}));
   }
-  EXPECT_EQ(text("try { raise(false) } catch (e) { JSON.stringify(e.message) + ' ' + e.cause.type }"),
-            "\"\" T");
+  EXPECT_EQ(
+      text("try { raise(false) } catch (e) { JSON.stringify(e.message) + ' ' + e.cause.type }"),
+      "\"\" T");
 }
 
 TEST_F(binding_wrappers, AScriptFunctionHeldNatively) {

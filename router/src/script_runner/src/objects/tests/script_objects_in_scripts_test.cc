@@ -17,9 +17,9 @@ class binding_wrappers_script_objects : public Wrapper_fixture {
  protected:
   void SetUp() override {
     Wrapper_fixture::SetUp();
-    language().set_global(
-        "s", shcore::Value(std::static_pointer_cast<Object_bridge>(
-                 std::shared_ptr<Session>(std::shared_ptr<void>(), &m_db.session()))));
+    language().set_global("s",
+                          shcore::Value(std::static_pointer_cast<Object_bridge>(
+                              std::shared_ptr<Session>(std::shared_ptr<void>(), &m_db.session()))));
     (void)run("var row = s.runSql(\"SELECT 7 AS id, 'x' AS length, X'00FF' AS b\").fetchOne()");
   }
 
@@ -52,12 +52,11 @@ TEST_F(binding_wrappers_script_objects, AllRowsAndRowsAsObjects) {
 
 TEST_F(binding_wrappers_script_objects, TheLargestUnsignedBigIntIsABigInt) {
   using Field = database_test::Canned_field;
-  m_db.answer("SELECT big",
-              database_test::canned({Field{.type = QUARN_TYPE_LONGLONG,
-                                           .flags = QUARN_UNSIGNED_FLAG,
-                                           .length = 20,
-                                           .name = "big"}},
-                                    {"18446744073709551615"}));
+  m_db.answer("SELECT big", database_test::canned({Field{.type = QUARN_TYPE_LONGLONG,
+                                                         .flags = QUARN_UNSIGNED_FLAG,
+                                                         .length = 20,
+                                                         .name = "big"}},
+                                                  {"18446744073709551615"}));
   EXPECT_EQ(text("const big = s.runSql('SELECT big').fetchOne().big;"
                  "typeof big + ' ' + (big === 18446744073709551615n)"),
             "bigint true");
