@@ -243,7 +243,7 @@ std::vector<Ordering> orderings() {
   const auto both = [&out](const std::string& family, const std::string& language,
                            const std::string& a, const std::string& b, int sign,
                            const char* perl) {
-    for (const char* charset : {"utf8mb4", "utf8mb3"}) {
+    for (const char* charset : {"utf8mb4", "utf8mb3", "ucs2", "utf16", "utf32"}) {
       out.push_back({std::string(charset) + "_" + family + "_ci", a, b, sign, perl});
     }
     if (!language.empty()) {
@@ -289,12 +289,12 @@ std::vector<Ordering> orderings() {
   }
   both("spanish", "gl", "nz", n_tilde, -1, nullptr);
   // German phone-book order: "ä" is "ae" but for its accent.
-  for (const char* name : {"utf8mb4_german2_ci", "utf8mb3_german2_ci", "utf8mb4_de_pb_0900_ai_ci"}) {
+  for (const char* name : {"utf8mb4_german2_ci", "utf16_german2_ci", "utf8mb4_de_pb_0900_ai_ci"}) {
     out.push_back({name, kAUmlaut, "ae", 0, "de__phonebook"});
     out.push_back({name, kOUmlaut, "oe", 0, "de__phonebook"});
   }
   // Classical Latin: i and j, u and v are one letter each.
-  for (const char* name : {"utf8mb4_roman_ci", "utf8mb3_roman_ci", "utf8mb4_la_0900_ai_ci"}) {
+  for (const char* name : {"utf8mb4_roman_ci", "ucs2_roman_ci", "utf8mb4_la_0900_ai_ci"}) {
     out.push_back({name, "iustus", "justus", 0, nullptr});
     out.push_back({name, "uva", "vva", 0, nullptr});
     out.push_back({name, "jb", "ia", 1, nullptr});
@@ -325,7 +325,9 @@ TEST(uca_all_records, LanguagesOrderAsTheirAlphabets) {
   for (const Ordering& order : cases) {
     const Uca_record record(order.record);
     ASSERT_TRUE(record.initialised()) << order.record;
-    EXPECT_EQ(compare(record.cs(), order.a, order.b), order.sign)
+    EXPECT_EQ(compare(record.cs(), charset_test::recode(record.cs(), order.a),
+                      charset_test::recode(record.cs(), order.b)),
+              order.sign)
         << order.record << ": " << order.a << " against " << order.b;
     if (order.perl_locale == nullptr) continue;
     const std::pair<std::string, int> key(order.perl_locale, level_of(record.cs()));
@@ -364,15 +366,13 @@ std::vector<std::string> alphabet_of(const CHARSET_INFO& cs) {
   return spread;
 }
 
-// The utf8mb3 and utf8mb4 language records (a text of their own, or parameters); those of
-// the wide charsets share their texts.
-std::vector<const CHARSET_INFO*> utf8_language_records() {
+// The language records: a text of their own, or parameters.
+std::vector<const CHARSET_INFO*> tailored_records() {
   std::vector<const CHARSET_INFO*> out;
   for (const CHARSET_INFO* cs : uca_records()) {
-    const bool utf8 = cs->collation_ops == &qn_collation_ops_uca_utf8 || is_900(*cs);
     const bool language = cs->rules_text != nullptr &&
                           (cs->rules_text[0] != '\0' || cs->collation_params != nullptr);
-    if (utf8 && language) out.push_back(cs);
+    if (language) out.push_back(cs);
   }
   return out;
 }
@@ -385,7 +385,7 @@ TEST(uca_all_records, PairsKeepTheirPropertiesWithLikeBounds) {
       {"cs", {{"cha", "c"}, {"cha", "ch"}, {"CHa", "cH"}}},
   };
   size_t records = 0;
-  for (const CHARSET_INFO* builtin : utf8_language_records()) {
+  for (const CHARSET_INFO* builtin : tailored_records()) {
     SCOPED_TRACE(builtin->name);
     const Uca_record record(builtin->name);
     ASSERT_TRUE(record.initialised());
@@ -400,6 +400,10 @@ TEST(uca_all_records, PairsKeepTheirPropertiesWithLikeBounds) {
           (language == "cs" && name.find("_czech_") != std::string::npos);
       if (of_language) pairs.insert(pairs.end(), texts.begin(), texts.end());
     }
+    for (Text_pair& pair : pairs) {
+      pair.a = charset_test::recode(record.cs(), pair.a);
+      pair.b = charset_test::recode(record.cs(), pair.b);
+    }
     const auto keys = is_900(*builtin) ? charset_test::Sort_keys::unpadded
                                        : charset_test::Sort_keys::padded;
     const charset_test::Pair_counts counts = charset_test::check_collation_pairs(
@@ -407,8 +411,8 @@ TEST(uca_all_records, PairsKeepTheirPropertiesWithLikeBounds) {
     EXPECT_GT(counts.keys_compared, pairs.size() / 2);
     ++records;
   }
-  // 22 languages of utf8mb3 and utf8mb4, 59 language records of the 9.0.0 data.
-  EXPECT_EQ(records, 103u);
+  // 22 languages of five charsets, 59 language records of the 9.0.0 data.
+  EXPECT_EQ(records, 169u);
 }
 
 }  // namespace
