@@ -223,9 +223,7 @@ def parse_rules(text, where):
             groups.append(Group([reader.option()], ()))
             continue
         if not reader.peek("&"):
-            if groups and groups[-1].reset and reader.relation_operator()[0] is None:
-                reader.fail("reset expected")
-            reader.fail("relation outside a reset")
+            reader.fail("reset expected")
         reader.pos += 1
         options = []
         while reader.peek("["):
