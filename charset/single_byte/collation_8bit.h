@@ -34,6 +34,8 @@ int qn_compare_pad_8bit(const CHARSET_INFO* cs, const uint8_t* a, size_t alen, c
 // the very result it gives from the start.
 inline size_t qn_common_prefix_length(const uint8_t* a, const uint8_t* b, size_t length) {
   size_t i = 0;
+  // Blocks the compiler compares in vector registers, then words.
+  while (i + 32 <= length && std::memcmp(a + i, b + i, 32) == 0) i += 32;
   for (; i + 8 <= length; i += 8) {
     uint64_t x;
     uint64_t y;
