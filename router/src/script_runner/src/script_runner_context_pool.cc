@@ -17,7 +17,7 @@ constexpr double k_max_heap_usage_percent = 95.0;
 
 }  // namespace
 
-ContextPool::ContextPool(std::unique_ptr<IContextFactory> factory)
+ContextPool::ContextPool(std::shared_ptr<IContextFactory> factory)
     : m_factory(std::move(factory)), m_release_thread([this] { release_thread(); }) {}
 
 ContextPool::~ContextPool() { teardown(); }

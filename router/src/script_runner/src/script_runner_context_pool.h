@@ -34,7 +34,7 @@ inline constexpr const char* k_failed_initializing_context =
 
 class ContextPool {
  public:
-  explicit ContextPool(std::unique_ptr<IContextFactory> factory);
+  explicit ContextPool(std::shared_ptr<IContextFactory> factory);
   // Tears down (waits until every context of the pool is gone).
   ~ContextPool();
   ContextPool(const ContextPool&) = delete;
@@ -62,7 +62,7 @@ class ContextPool {
   void release_thread();
   void decrease_active_items();
 
-  std::unique_ptr<IContextFactory> m_factory;
+  std::shared_ptr<IContextFactory> m_factory;
   quarn_harness::WaitingQueueAdaptor<quarn_harness::MPSCQueueDV<IContext*>> m_dispose_queue;
   std::mutex m_mutex;
   std::condition_variable m_condition;  // a context came back idle or went

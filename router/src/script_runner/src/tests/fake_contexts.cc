@@ -57,6 +57,11 @@ void FakeContext::set_state(State state) {
   m_changed.notify_all();
 }
 
+FakeContext::State FakeContext::state() {
+  std::lock_guard lock(m_mutex);
+  return m_state;
+}
+
 void FakeContext::terminate(bool ends) {
   std::lock_guard lock(m_mutex);
   if (m_state != State::Busy) return;
@@ -68,6 +73,15 @@ void FakeContext::terminate(bool ends) {
 std::unique_ptr<IContext> FakeContextFactory::create(std::uint64_t id) {
   if (m_settings->fail_create) throw std::runtime_error("Failed initializing JavaScriptContext");
   return std::make_unique<FakeContext>(id, &m_settings->record, m_settings->grace);
+}
+
+std::unique_ptr<IContext> FakeContextFactory::create_debug(const std::string&) {
+  ++m_settings->debug_contexts;
+  return std::make_unique<FakeContext>(0, &m_settings->record, m_settings->grace);
+}
+
+void FakeContextFactory::stop(IContext* context) {
+  fake(context).set_state(FakeContext::State::Stopped);
 }
 
 void FakeContextFactory::terminate(IContext* context) {

@@ -58,6 +58,7 @@ class FakeContext : public IContext {
   void set_state(State state);
   // A terminated busy context becomes idle when `ends` is set.
   void terminate(bool ends);
+  [[nodiscard]] State state();
 
  private:
   std::uint64_t m_id;
@@ -78,13 +79,16 @@ class FakeContextFactory : public IContextFactory {
     // Whether a terminated busy context ends its script.
     std::atomic<bool> terminate_ends{true};
     ContextRecord record;
+    std::atomic<int> debug_contexts{0};
   };
 
   explicit FakeContextFactory(Settings* settings) : m_settings(settings) {}
 
   std::unique_ptr<IContext> create(std::uint64_t id) override;
+  std::unique_ptr<IContext> create_debug(const std::string& debug_port) override;
   double heap_usage_percent() override { return m_settings->heap_usage_percent; }
   void terminate(IContext* context) override;
+  void stop(IContext* context) override;
 
  private:
   Settings* m_settings;
