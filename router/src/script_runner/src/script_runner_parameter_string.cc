@@ -166,6 +166,12 @@ void append_literal(std::string& out, const shcore::Value& value, bool nested,
 
 }  // namespace
 
+std::string script_string_literal(std::string_view text) {
+  std::string out;
+  append_json_string(out, text);
+  return out;
+}
+
 std::string get_parameter_string(const std::vector<shcore::Value>& parameters) {
   std::string out;
   bool first = true;

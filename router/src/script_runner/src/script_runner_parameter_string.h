@@ -18,6 +18,7 @@
 #define ROUTER_SRC_SCRIPT_RUNNER_SRC_SCRIPT_RUNNER_PARAMETER_STRING_H_
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "script_runner_value.h"
@@ -31,6 +32,9 @@ inline constexpr const char* k_refused_parameter =
 // with k_refused_parameter for a Binary, script-object or native-object value at any depth
 // and with k_nested_too_deeply beyond k_max_nesting_depth levels (a cyclic value included).
 [[nodiscard]] std::string get_parameter_string(const std::vector<shcore::Value>& parameters);
+
+// The text as a script string literal in JSON syntax, with the two line separators escaped.
+[[nodiscard]] std::string script_string_literal(std::string_view text);
 
 }  // namespace script_runner
 
