@@ -1,6 +1,10 @@
 #include "native_wrappers/polyglot_collectable.h"
 
+#include <stdexcept>
 #include <utility>
+
+#include "languages/polyglot_common_context.h"
+#include "languages/polyglot_language.h"
 
 namespace shcore::polyglot {
 
@@ -11,6 +15,19 @@ void delete_holders(const std::vector<ICollectable*>& holders) {
 }
 
 }  // namespace
+
+ICollectable::ICollectable(Collectable_type type, std::weak_ptr<Polyglot_language> language)
+    : m_type(type), m_language(std::move(language)) {
+  const auto locked = m_language.lock();
+  if (!locked) {
+    throw std::logic_error("Unable to create a collectable if the language is not available!");
+  }
+  m_registry = &locked->common_context()->registry();
+}
+
+std::shared_ptr<Polyglot_language> ICollectable::language() const { return m_language.lock(); }
+
+Collectable_registry* ICollectable::registry() const { return m_registry; }
 
 Collectable_registry::~Collectable_registry() {
   delete_holders({m_live.begin(), m_live.end()});

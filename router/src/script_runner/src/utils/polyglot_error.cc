@@ -118,8 +118,8 @@ void Polyglot_error::read_exception(poly_thread thread, poly_exception_handle ex
 
   std::string text;
   bool length_failed = false;
-  if (const poly_status status = read_exception_text(poly_exception_get_message, thread,
-                                                     exception, &text, &length_failed);
+  if (const poly_status status =
+          read_exception_text(poly_exception_get_message, thread, exception, &text, &length_failed);
       status != poly_ok && !length_failed) {
     throw Polyglot_error(thread, status);
   }
@@ -173,7 +173,8 @@ void Polyglot_error::read_cause(poly_thread thread, poly_exception_handle except
     return;
   }
   using Map_holder = Collectable<Value::Map_type, Collectable_type::Map>;
-  if (const auto& map = static_cast<const Map_holder*>(static_cast<ICollectable*>(native))->data()) {
+  if (const auto& map =
+          static_cast<const Map_holder*>(static_cast<ICollectable*>(native))->data()) {
     apply_cause(*map);
   }
 }

@@ -100,6 +100,11 @@ class Polyglot_error : public Polyglot_generic_error {
   void apply_cause(const shcore::Value::Map_type& cause);
 };
 
+// Throws the Polyglot_error of an engine call on `thread` that did not succeed.
+inline void check_status(poly_thread thread, int64_t status) {
+  if (status != poly_ok) throw Polyglot_error(thread, status);
+}
+
 }  // namespace shcore::polyglot
 
 #endif  // ROUTER_SRC_SCRIPT_RUNNER_SRC_UTILS_POLYGLOT_ERROR_H_

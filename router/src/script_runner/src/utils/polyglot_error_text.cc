@@ -26,9 +26,7 @@ std::size_t digits_end(std::string_view text, std::size_t begin) {
   return begin;
 }
 
-bool has_line_end(std::string_view text) {
-  return text.find_first_of("\n\r") != npos;
-}
+bool has_line_end(std::string_view text) { return text.find_first_of("\n\r") != npos; }
 
 }  // namespace
 

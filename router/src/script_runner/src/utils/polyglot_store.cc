@@ -58,6 +58,10 @@ void Store::reset(bool throw_on_error) {
                         error.format(false).c_str());
     }
   }
+  abandon();
+}
+
+void Store::abandon() {
   m_thread = nullptr;
   m_reference = nullptr;
   m_isolate = nullptr;

@@ -32,6 +32,8 @@ class Store {
   // the store keeps its reference (the destructor tries again); otherwise the failure is
   // logged and the store ends empty.
   void reset(bool throw_on_error = true);
+  // Forgets the reference without an engine call: it then goes with its context or isolate.
+  void abandon();
 
   [[nodiscard]] poly_reference get() const { return m_reference; }
   [[nodiscard]] poly_thread thread() const { return m_thread; }

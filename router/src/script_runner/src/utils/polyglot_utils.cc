@@ -13,22 +13,17 @@ namespace shcore::polyglot {
 
 namespace {
 
-// Throws the Polyglot_error of a failed call.
-void check(poly_thread thread, poly_status status) {
-  if (status != poly_ok) throw Polyglot_error(thread, status);
-}
-
 template <typename T, typename Read>
 T read_value(poly_thread thread, poly_value value, Read read) {
   T result{};
-  check(thread, read(thread, value, &result));
+  check_status(thread, read(thread, value, &result));
   return result;
 }
 
 template <typename Make>
 poly_value make_value(poly_thread thread, Make make) {
   poly_value result = nullptr;
-  check(thread, make(&result));
+  check_status(thread, make(&result));
   return result;
 }
 
@@ -61,10 +56,10 @@ std::size_t parse_callback_args(poly_thread thread, poly_callback_info info,
   void** data_out = data != nullptr ? data : &ignored_data;
   try {
     std::size_t count = 0;
-    check(thread, poly_get_callback_info(thread, info, &count, nullptr, data_out));
+    check_status(thread, poly_get_callback_info(thread, info, &count, nullptr, data_out));
     if (args != nullptr && count != 0) {
       args->resize(count);
-      check(thread, poly_get_callback_info(thread, info, &count, args->data(), data_out));
+      check_status(thread, poly_get_callback_info(thread, info, &count, args->data(), data_out));
       args->resize(count);
     }
     return count;
@@ -79,8 +74,8 @@ bool get_data(poly_thread thread, poly_callback_info info, std::string_view name
   } catch (const std::runtime_error& error) {
     return refuse_call(thread, error.what());
   }
-  return refuse_call(thread, str_format("%.*s() takes no arguments", static_cast<int>(name.size()),
-                                        name.data()));
+  return refuse_call(
+      thread, str_format("%.*s() takes no arguments", static_cast<int>(name.size()), name.data()));
 }
 
 bool get_args_and_data(poly_thread thread, poly_callback_info info, std::string_view name,
@@ -90,9 +85,9 @@ bool get_args_and_data(poly_thread thread, poly_callback_info info, std::string_
   } catch (const std::runtime_error& error) {
     return refuse_call(thread, error.what());
   }
-  return refuse_call(thread, str_format("%.*s(...) takes %zu argument%s",
-                                        static_cast<int>(name.size()), name.data(), expected,
-                                        expected == 1 ? "" : "s"));
+  return refuse_call(thread,
+                     str_format("%.*s(...) takes %zu argument%s", static_cast<int>(name.size()),
+                                name.data(), expected, expected == 1 ? "" : "s"));
 }
 
 void throw_callback_exception(poly_thread thread, const char* message) {
@@ -113,11 +108,11 @@ bool is_native_type(poly_thread thread, poly_value value, Collectable_type kind,
 
 std::string to_string(poly_thread thread, poly_value value) {
   std::string text;
-  check(thread, read_text_out(
-                    [&](char* buffer, std::size_t size, std::size_t* length) {
-                      return poly_value_as_string_utf8(thread, value, buffer, size, length);
-                    },
-                    &text));
+  check_status(thread, read_text_out(
+                           [&](char* buffer, std::size_t size, std::size_t* length) {
+                             return poly_value_as_string_utf8(thread, value, buffer, size, length);
+                           },
+                           &text));
   return text;
 }
 
@@ -136,10 +131,10 @@ bool to_boolean(poly_thread thread, poly_value value) {
 std::vector<std::string> get_member_keys(poly_thread thread, poly_context context,
                                          poly_value object) {
   std::size_t count = 0;
-  check(thread, poly_value_get_member_keys(thread, context, object, &count, nullptr));
+  check_status(thread, poly_value_get_member_keys(thread, context, object, &count, nullptr));
   std::vector<poly_value> keys(count);
   if (count != 0) {
-    check(thread, poly_value_get_member_keys(thread, context, object, &count, keys.data()));
+    check_status(thread, poly_value_get_member_keys(thread, context, object, &count, keys.data()));
     keys.resize(count);
   }
   std::vector<std::string> names;
@@ -150,15 +145,15 @@ std::vector<std::string> get_member_keys(poly_thread thread, poly_context contex
 
 poly_value get_member(poly_thread thread, poly_value object, const std::string& name) {
   poly_value member = nullptr;
-  check(thread, poly_value_get_member(thread, object, name.c_str(), &member));
+  check_status(thread, poly_value_get_member(thread, object, name.c_str(), &member));
   return member;
 }
 
 bool get_member(poly_thread thread, poly_value object, const char* name, poly_value* out) {
   bool present = false;
-  check(thread, poly_value_has_member(thread, object, name, &present));
+  check_status(thread, poly_value_has_member(thread, object, name, &present));
   if (!present) return false;
-  check(thread, poly_value_get_member(thread, object, name, out));
+  check_status(thread, poly_value_get_member(thread, object, name, out));
   return true;
 }
 

@@ -62,8 +62,7 @@ bool is_native_type(poly_thread thread, poly_value value, Collectable_type kind,
 // The member names of an object, in the engine's order.
 [[nodiscard]] std::vector<std::string> get_member_keys(poly_thread thread, poly_context context,
                                                        poly_value object);
-[[nodiscard]] poly_value get_member(poly_thread thread, poly_value object,
-                                    const std::string& name);
+[[nodiscard]] poly_value get_member(poly_thread thread, poly_value object, const std::string& name);
 // False when the object has no such member; otherwise the member goes to `out`.
 bool get_member(poly_thread thread, poly_value object, const char* name, poly_value* out);
 [[nodiscard]] bool is_executable(poly_thread thread, poly_value value);

@@ -64,8 +64,7 @@ TEST(binding_common, AllThreeSizesInTheirOrder) {
       {.initial_heap_size = 64, .maximum_heap_size = 256, .young_generation_size = 16});
   ASSERT_TRUE(common.isolate_params());
   EXPECT_EQ(common.isolate_params()->argc, 4);
-  EXPECT_EQ(common.isolate_params()->argv,
-            (Argv{std::nullopt, "-Xms64m", "-Xmx256m", "-Xmn16m"}));
+  EXPECT_EQ(common.isolate_params()->argv, (Argv{std::nullopt, "-Xms64m", "-Xmx256m", "-Xmn16m"}));
   common.finalize();
 }
 

@@ -118,13 +118,18 @@ struct Format_case {
 
 TEST(binding_errors_format, DisplayTexts) {
   std::vector<Format_case> cases;
-  cases.push_back({"empty message", std::move(Text_error().with_type("T").with_line(3)), false, ""});
-  cases.push_back({"type and code", std::move(Text_error().with_message("m").with_type("T").with_code(5)), false,
+  cases.push_back(
+      {"empty message", std::move(Text_error().with_type("T").with_line(3)), false, ""});
+  cases.push_back({"type and code",
+                   std::move(Text_error().with_message("m").with_type("T").with_code(5)), false,
                    "m (T 5)\n"});
-  cases.push_back({"type only", std::move(Text_error().with_message("m").with_type("T")), false, "m (T)\n"});
-  cases.push_back({"code only", std::move(Text_error().with_message("m").with_code(7)), false, "m (7) \n"});
-  cases.push_back({"source without line", std::move(Text_error().with_message("m").with_source("a.js")),
-                   false, "m at a.js\n"});
+  cases.push_back(
+      {"type only", std::move(Text_error().with_message("m").with_type("T")), false, "m (T)\n"});
+  cases.push_back(
+      {"code only", std::move(Text_error().with_message("m").with_code(7)), false, "m (7) \n"});
+  cases.push_back({"source without line",
+                   std::move(Text_error().with_message("m").with_source("a.js")), false,
+                   "m at a.js\n"});
   cases.push_back({"location and frames",
                    std::move(Text_error()
                                  .with_message("boom")
@@ -133,16 +138,16 @@ TEST(binding_errors_format, DisplayTexts) {
                                  .with_line(3)
                                  .with_backtrace({"f(a.js:3)", "g(a.js:9)"})),
                    false, "boom (Error)\n at a.js:3\n at f(a.js:3)\n at g(a.js:9)\n"});
-  cases.push_back({"column and source line",
-                   std::move(Text_error()
-                                 .with_message("Unexpected identifier")
-                                 .with_type("SyntaxError")
-                                 .with_source("s.js")
-                                 .with_line(2)
-                                 .with_column(6)
-                                 .with_source_line("let x y")),
-                   false,
-                   "Unexpected identifier (SyntaxError)\n at s.js:2:6\n in let x y\n          ^\n"});
+  cases.push_back(
+      {"column and source line",
+       std::move(Text_error()
+                     .with_message("Unexpected identifier")
+                     .with_type("SyntaxError")
+                     .with_source("s.js")
+                     .with_line(2)
+                     .with_column(6)
+                     .with_source_line("let x y")),
+       false, "Unexpected identifier (SyntaxError)\n at s.js:2:6\n in let x y\n          ^\n"});
   cases.push_back({"compact drops the location of fewer than two frames",
                    std::move(Text_error()
                                  .with_message("boom")
@@ -151,10 +156,11 @@ TEST(binding_errors_format, DisplayTexts) {
                                  .with_line(3)
                                  .with_backtrace({"f(a.js:3)"})),
                    true, "boom (Error)\n"});
-  cases.push_back({"compact keeps two frames",
-                   std::move(Text_error().with_message("boom").with_source("a.js").with_line(3).with_backtrace(
-                       {"f(a.js:3)", "g(a.js:4)"})),
-                   true, "boom at a.js:3\n at f(a.js:3)\n at g(a.js:4)\n"});
+  cases.push_back(
+      {"compact keeps two frames",
+       std::move(Text_error().with_message("boom").with_source("a.js").with_line(3).with_backtrace(
+           {"f(a.js:3)", "g(a.js:4)"})),
+       true, "boom at a.js:3\n at f(a.js:3)\n at g(a.js:4)\n"});
   for (const Format_case& c : cases) {
     SCOPED_TRACE(c.description);
     EXPECT_EQ(c.error.format(c.compact), c.text);
@@ -196,8 +202,11 @@ TEST(binding_errors, SyntaxErrorAndHeapExhaustionMarks) {
   EXPECT_FALSE(Text_error().with_type("syntaxerror").is_syntax_error());
   EXPECT_FALSE(Text_error().is_syntax_error());
 
-  EXPECT_TRUE(Text_error().with_message("Garbage-collected heap size exceeded.").is_resource_exhausted());
-  EXPECT_TRUE(Text_error().with_message("Garbage-collected heap size exceeded. More").is_resource_exhausted());
+  EXPECT_TRUE(
+      Text_error().with_message("Garbage-collected heap size exceeded.").is_resource_exhausted());
+  EXPECT_TRUE(Text_error()
+                  .with_message("Garbage-collected heap size exceeded. More")
+                  .is_resource_exhausted());
   EXPECT_FALSE(Text_error().with_message("Heap size exceeded").is_resource_exhausted());
 }
 
@@ -243,8 +252,8 @@ TEST_F(binding_errors_engine, SyntaxErrorWithSourceLineAndCaret) {
 }
 
 TEST_F(binding_errors_engine, FramesOfNestedCalls) {
-  const Polyglot_error error = failure_of(
-      "function inner() { null.f(); }\nfunction outer() { inner(); }\nouter();", "n.js");
+  const Polyglot_error error =
+      failure_of("function inner() { null.f(); }\nfunction outer() { inner(); }\nouter();", "n.js");
   EXPECT_EQ(error.type(), "TypeError");
   EXPECT_EQ(error.source(), "n.js");
   EXPECT_EQ(error.line(), 1u);

@@ -66,8 +66,7 @@ const std::vector<Shape>& shapes() {
   static const std::vector<Shape> all = {
       {"frame", std::regex(R"(<[a-z]+> (.*?)\((.+:\d+):.*\).*)", k_flags), {1, 2}, frame_groups},
       {"error", std::regex(R"((\w*Error):\s(.*))", k_flags), {1, 2}, error_groups},
-      {"syntax", std::regex(R"((.*):(\d+):(\d+)(-\d+)?\s(.*))", k_flags), {1, 2, 5},
-       syntax_groups},
+      {"syntax", std::regex(R"((.*):(\d+):(\d+)(-\d+)?\s(.*))", k_flags), {1, 2, 5}, syntax_groups},
       {"location", std::regex(R"(^.*?\((.+):(\d+)\)$)", k_flags), {1, 2}, location_groups},
   };
   return all;
@@ -145,9 +144,9 @@ TEST(binding_errors_text, ChosenTextsMatchAsTheRegularExpressionsDo) {
 
 TEST(binding_errors_text, RandomShortTextsMatchAsTheRegularExpressionsDo) {
   // Texts made of the patterns' own pieces, so that near misses are common.
-  const std::vector<std::string> pieces = {"<",     ">",      "js", " ",  "(",  ")",   ":",
-                                           "1",     "23",     "-",  "\n", "\r", "\t",  "Error",
-                                           "error", "Syntax", "a",  "_",  "^",  "(internal)"};
+  const std::vector<std::string> pieces = {
+      "<",  ">",  "js", " ",     "(",     ")",      ":", "1", "23", "-",
+      "\n", "\r", "\t", "Error", "error", "Syntax", "a", "_", "^",  "(internal)"};
   std::mt19937 random(20261227);
   std::uniform_int_distribution<std::size_t> piece(0, pieces.size() - 1);
   std::uniform_int_distribution<int> length(0, 12);

@@ -29,10 +29,10 @@ poly_value checking_function(poly_thread thread, poly_callback_info info) {
   parse_callback_args(thread, info, nullptr, &data);
   auto* expectation = static_cast<Expectation*>(data);
   std::vector<poly_value> args;
-  expectation->passed = expectation->count == 0
-                            ? get_data(thread, info, "x", &expectation->data)
-                            : get_args_and_data(thread, info, "x", &expectation->data,
-                                                expectation->count, &args);
+  expectation->passed =
+      expectation->count == 0
+          ? get_data(thread, info, "x", &expectation->data)
+          : get_args_and_data(thread, info, "x", &expectation->data, expectation->count, &args);
   // The argument handles die with the call.
   for (poly_value arg : expectation->passed ? args : std::vector<poly_value>{}) {
     expectation->texts.push_back(to_string(thread, arg));
@@ -48,9 +48,9 @@ class binding_errors_utils : public test::Engine_fixture {
     EXPECT_EQ(poly_create_function(thread_, context_, checking_function, expectation, &function),
               poly_ok);
     set_global("f", function);
-    return to_string(thread_,
-                     value_of("(() => { try { f(" + args + "); return ''; }"
-                              " catch (e) { return e.message; } })()"));
+    return to_string(thread_, value_of("(() => { try { f(" + args +
+                                       "); return ''; }"
+                                       " catch (e) { return e.message; } })()"));
   }
 };
 

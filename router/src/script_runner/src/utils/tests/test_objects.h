@@ -53,7 +53,11 @@ struct Comma_numpunct : std::numpunct<char> {
   std::string do_grouping() const override { return "\3"; }
 };
 
-inline Value script_object() { return Value(std::make_shared<polyglot::Polyglot_object>()); }
+inline Value script_object() {
+  return Value(
+      std::make_shared<polyglot::Polyglot_object>(std::weak_ptr<polyglot::Polyglot_language>(),
+                                                  nullptr, nullptr, nullptr, k_test_script_class));
+}
 
 }  // namespace shcore::test
 

@@ -3,10 +3,21 @@
 
 #include "native_wrappers/polyglot_object.h"
 
+#include <utility>
+
 #include "utils/tests/test_objects.h"
 #include "utils/utils_json.h"
 
 namespace shcore::polyglot {
+
+// Holds no script value: nothing here reaches an engine.
+Polyglot_object::Polyglot_object(std::weak_ptr<Polyglot_language> language,
+                                 __vorel_isolatethread_t* thread, void* context, void* /*object*/,
+                                 const std::string& class_name)
+    : m_language(std::move(language)),
+      m_thread(thread),
+      m_context(context),
+      m_class_name(class_name) {}
 
 Polyglot_object::~Polyglot_object() = default;
 
