@@ -120,6 +120,12 @@ bool CallChannel::is_idle() {
   return m_state == ProcessingState::Idle;
 }
 
+bool CallChannel::is_busy() {
+  std::lock_guard lock(m_state_mutex);
+  return m_state == ProcessingState::Processing ||
+         (m_state == ProcessingState::Abandoned && !m_statement_ended);
+}
+
 void CallChannel::set_processing_state(ProcessingState state) {
   std::lock_guard lock(m_state_mutex);
   set_state(state);

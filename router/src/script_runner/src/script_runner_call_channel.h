@@ -58,6 +58,8 @@ class CallChannel {
   // abandoned context whose statement has ended becomes idle).
   bool wait_for_idle();
   [[nodiscard]] bool is_idle();
+  // Runs a statement, or was abandoned while its statement still runs.
+  [[nodiscard]] bool is_busy();
   // Has no effect on a stopped context.
   void set_processing_state(ProcessingState state);
 

@@ -5,6 +5,8 @@
 
 #include "qn_thread.h"
 #include "router/harness/logging.h"
+#include "script_runner_call_statement.h"
+#include "script_runner_javascript.h"
 #include "utils/polyglot_error.h"
 
 namespace script_runner {
@@ -81,6 +83,30 @@ void CommonContext::life_cycle_thread() {
     quarn_harness::logging::log_error(k_domain, "Error finalizing the service's isolate: %s",
                                       error.what());
   }
+}
+
+void CommonContext::initialize(const shcore::polyglot::IsolateArgs& args) {
+  Polyglot_common_context::initialize(args);
+  m_language = std::make_shared<JavaScript>(this, "");
+  m_language->initialize(m_file_system);
+  for (const std::string& file : m_module_files) {
+    const poly_source source = m_language->create_source(file, import_statement(file));
+    m_module_sources.emplace_back(m_language->thread(), source);
+    poly_value ignored = nullptr;
+    (void)m_language->eval(source, &ignored);
+  }
+}
+
+void CommonContext::finalize() {
+  while (!m_module_sources.empty()) {
+    m_module_sources.back().reset(false);
+    m_module_sources.pop_back();
+  }
+  if (m_language) {
+    m_language->finalize();
+    m_language.reset();
+  }
+  Polyglot_common_context::finalize();
 }
 
 void CommonContext::fatal_error() { m_global_fatal_error = true; }

@@ -1,5 +1,6 @@
-// CommonContext: the engine side of one service. It owns the service's isolate and the
-// engine that the service's JavaScript contexts share. All of it is made and torn down on
+// CommonContext: the engine side of one service. It owns the service's isolate, the engine
+// that the service's JavaScript contexts share, and a base JavaScript language into which the
+// service's module files are imported once. All of it is made and torn down on
 // one thread per service, "Jit-Common", which lives as long as the object: it brings the
 // isolate up, reports to start(), waits for the destructor's finish request and then tears
 // the isolate down.
@@ -22,12 +23,15 @@
 
 #include "languages/polyglot_common_context.h"
 #include "script_runner_value.h"
+#include "utils/polyglot_store.h"
 
 namespace shcore::polyglot {
 class IFile_system;
 }  // namespace shcore::polyglot
 
 namespace script_runner {
+
+class JavaScript;
 
 class CommonContext : public shcore::polyglot::Polyglot_common_context {
  public:
@@ -55,6 +59,10 @@ class CommonContext : public shcore::polyglot::Polyglot_common_context {
   // Set once the engine reported a fatal error in any service of the process.
   [[nodiscard]] static bool global_fatal_error() { return m_global_fatal_error; }
 
+  // Brings the isolate up, then the base language with the service's modules; a module that
+  // fails to load does not fail the service.
+  void initialize(const shcore::polyglot::IsolateArgs& args) override;
+  void finalize() override;
   void fatal_error() override;
   void flush() override;
   void log(const char* bytes, std::size_t length) override;
@@ -73,6 +81,8 @@ class CommonContext : public shcore::polyglot::Polyglot_common_context {
   std::vector<std::string> m_module_files;
   std::shared_ptr<shcore::Value::Map_type> m_globals;
   shcore::polyglot::IsolateArgs m_isolate_args;
+  std::shared_ptr<JavaScript> m_language;
+  std::vector<shcore::polyglot::Store> m_module_sources;
 
   mutable std::mutex m_state_mutex;
   std::condition_variable m_started;

@@ -152,6 +152,12 @@ TEST_F(js_execute_channel, a_statement_whose_caller_gave_up_before_it_started_do
 
 TEST_F(js_execute_channel, a_zero_timeout_does_not_wait) {
   EXPECT_THROW(call("hang", 0ms), TimeoutError);
+  EXPECT_EQ(m_timeouts, 1);
+}
+
+TEST_F(js_execute_channel, a_statement_without_a_result_never_ends) {
+  EXPECT_THROW(call("hang", 200ms), TimeoutError);
+  m_run.wait_until_taken(1);
   EXPECT_FALSE(m_channel.wait_for_idle()) << "a promise that never settles never ends";
 }
 
