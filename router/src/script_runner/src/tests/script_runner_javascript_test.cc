@@ -5,6 +5,8 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -174,6 +176,65 @@ TEST_F(js_runloop, a_failed_setup_makes_start_return_false) {
   EXPECT_EQ(error_text<std::runtime_error>(
                 [&] { failing->execute("1", 100, ResultType::Json, m_callbacks); }),
             k_context_not_running);
+}
+
+}  // namespace
+}  // namespace script_runner
+
+namespace script_runner {
+namespace {
+
+class js_execute : public js_runloop {};
+
+TEST_F(js_execute, a_promise_that_never_settles_times_out_with_one_notification) {
+  int notified = 0;
+  m_callbacks.timeout_notification = [&] { ++notified; };
+  EXPECT_EQ(error_text<TimeoutError>([&] { run("new Promise(() => {})", ResultType::Json, 100); }),
+            "Timeout");
+  EXPECT_EQ(notified, 1);
+  EXPECT_THROW(run("new Promise(() => {})", ResultType::Json, 0), TimeoutError);
+  EXPECT_EQ(notified, 2);
+}
+
+TEST_F(js_execute, a_failing_call_and_a_good_one_each_get_their_own_result) {
+  EXPECT_THROW(run("Promise.reject(new Error('first'))"), std::runtime_error);
+  EXPECT_EQ(run("'second'"), R"({"status":"ok","result":"second"})");
+  EXPECT_EQ(run("Promise.resolve('third')"), R"({"status":"ok","result":"third"})");
+}
+
+TEST_F(js_execute, callers_of_a_debug_context_each_get_their_own_result) {
+  auto debug = std::make_shared<JavaScript>(m_common.get(), "9229", 200ms);
+  ASSERT_TRUE(debug->start(0, nullptr, nullptr));
+  std::vector<std::thread> callers;
+  std::vector<std::string> results(4);
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    callers.emplace_back([&, i] {
+      results[i] = debug->execute("Promise.resolve(" + std::to_string(i) + ")", 0,
+                                  ResultType::Text, m_callbacks);
+    });
+  }
+  for (auto& caller : callers) caller.join();
+  for (std::size_t i = 0; i < results.size(); ++i) EXPECT_EQ(results[i], std::to_string(i));
+  debug->stop();
+}
+
+TEST(js_execute_heap, an_exhausted_heap_stops_the_context_for_good) {
+  CommonContext common(nullptr, {}, nullptr, {.maximum_heap_size = 64});
+  ASSERT_TRUE(common.start());
+  auto language = std::make_shared<JavaScript>(&common, "", 200ms);
+  ASSERT_TRUE(language->start(0, nullptr, nullptr));
+  const GlobalCallbacks callbacks;
+  EXPECT_THROW(language->execute("(() => { const a = []; for (;;) a.push(new Array(1000).fill(1)); })()",
+                                 60'000, ResultType::Json, callbacks),
+               MemoryError);
+  EXPECT_FALSE(language->is_idle());
+  language->set_processing_state(ProcessingState::Idle);
+  EXPECT_FALSE(language->is_idle());
+  EXPECT_FALSE(language->wait_for_idle());
+  EXPECT_EQ(error_text<std::runtime_error>(
+                [&] { language->execute("1", 60'000, ResultType::Json, callbacks); }),
+            k_context_not_running);
+  language->stop();
 }
 
 }  // namespace
