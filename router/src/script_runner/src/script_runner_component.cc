@@ -1,11 +1,13 @@
 #include "script_runner_component.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <exception>
 #include <limits>
 #include <stdexcept>
 
 #include "script_runner_memory_budget.h"
+#include "script_runner_service_handlers_factory.h"
 
 namespace script_runner {
 
@@ -18,6 +20,16 @@ std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
 }
 
 }  // namespace
+
+ScriptRunnerComponent& ScriptRunnerComponent::get_instance() {
+  // The exit handler is registered once the first service has started, so that it runs
+  // before the statics the engine makes while starting (exit handlers and statics go in
+  // the reverse order of their making), and this component, made earlier, outlives them.
+  static ScriptRunnerComponent instance(
+      std::make_unique<ServiceHandlersFactory>(ServiceHandlers::default_surroundings()),
+      [] { std::atexit([] { get_instance().tear_down_services(); }); });
+  return instance;
+}
 
 ScriptRunnerComponent::ScriptRunnerComponent(std::unique_ptr<IServiceFactory> factory,
                                              std::function<void()> on_first_start)

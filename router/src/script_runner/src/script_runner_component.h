@@ -29,6 +29,10 @@ inline constexpr const char* k_no_service_error = "error to go below..., needed?
 
 class SCRIPT_RUNNER_EXPORT ScriptRunnerComponent {
  public:
+  // The process's component, made on first use. Its services are torn down at process exit,
+  // before the engine's own statics go.
+  static ScriptRunnerComponent& get_instance();
+
   // A component of its own over `factory`; `on_first_start` runs once, after the first
   // service has started.
   explicit ScriptRunnerComponent(std::unique_ptr<IServiceFactory> factory,

@@ -6,8 +6,18 @@
 #include "qn_thread.h"
 #include "router/harness/logging.h"
 #include "script_runner_heap_rule.h"
+#include "script_runner_javascript_context_factory.h"
+#include "utils/utils_system.h"
 
 namespace script_runner {
+
+ServiceHandlers::Surroundings ServiceHandlers::default_surroundings() {
+  return {.physical_memory = [] { return shcore::getPhysicalMemorySize(); },
+          .now = [] { return std::chrono::system_clock::now(); },
+          .contexts = [](CommonContext* common_context) -> std::shared_ptr<IContextFactory> {
+            return std::make_shared<JavaScriptContextFactory>(common_context);
+          }};
+}
 
 ServiceHandlers::ServiceHandlers(const ServiceHandlerConfig& config, Surroundings surroundings)
     : m_config(config), m_surroundings(std::move(surroundings)) {}

@@ -41,7 +41,11 @@ class ServiceHandlers : public IServiceHandlers {
     std::function<std::shared_ptr<IContextFactory>(CommonContext*)> contexts;
   };
 
-  ServiceHandlers(const ServiceHandlerConfig& config, Surroundings surroundings);
+  // The machine's memory, the system clock and JavaScript contexts.
+  [[nodiscard]] static Surroundings default_surroundings();
+
+  ServiceHandlers(const ServiceHandlerConfig& config,
+                  Surroundings surroundings = default_surroundings());
   // The configuration (and surroundings) only, as for a new service.
   ServiceHandlers(const ServiceHandlers& other);
   ServiceHandlers& operator=(const ServiceHandlers&) = delete;
