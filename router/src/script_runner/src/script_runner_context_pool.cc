@@ -43,12 +43,13 @@ IContext* ContextPool::get() {
       return context;
     };
     if (!m_idle.empty()) return take_idle();
+    if (!can_create() && m_live == 0) throw std::runtime_error(k_all_contexts_released);
     while (!can_create()) {
-      if (m_live == 0) throw std::runtime_error(k_all_contexts_released);
       m_condition.wait(lock);
       if (m_tearing_down) return nullptr;
-      if (m_live == 0) throw std::runtime_error(k_all_contexts_released);
       if (!m_idle.empty()) return take_idle();
+      // The last context may have gone because its heap ran out: then a new one fits.
+      if (m_live == 0 && !can_create()) throw std::runtime_error(k_all_contexts_released);
     }
     // Counted as live while it is created, so that a teardown waits for it.
     id = m_next_id;
