@@ -197,6 +197,11 @@ std::optional<GlobalCallbacks> CallChannel::callbacks() {
   return m_callbacks->callbacks;
 }
 
+bool CallChannel::stop_requested() {
+  std::lock_guard lock(m_state_mutex);
+  return m_stop_requested;
+}
+
 void CallChannel::request_stop() {
   {
     std::lock_guard lock(m_state_mutex);

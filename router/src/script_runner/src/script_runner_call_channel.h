@@ -82,6 +82,7 @@ class CallChannel {
 
   // Any thread: asks the run thread to stop after its current statement.
   void request_stop();
+  [[nodiscard]] bool stop_requested();
 
  private:
   struct RecordedCallbacks {

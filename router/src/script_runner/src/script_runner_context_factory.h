@@ -27,8 +27,8 @@ class IContextFactory {
   // Interrupts the script that a context made by create is running; does nothing for a
   // context that runs none or has stopped. May throw.
   virtual void terminate(IContext* context) = 0;
-  // Ends the run thread of a context made here, after its current statement; its calls
-  // fail from then on, also one that waits.
+  // Interrupts the script of a context made here and ends its run thread; its calls fail
+  // from then on, also one that waits.
   virtual void stop(IContext* context) = 0;
 };
 

@@ -1,9 +1,6 @@
 #include "script_runner_debug_context_handle.h"
 
-#include <exception>
 #include <utility>
-
-#include "router/harness/logging.h"
 
 namespace script_runner {
 
@@ -13,14 +10,6 @@ DebugContextHandle::DebugContextHandle(std::shared_ptr<IContextFactory> factory,
 
 DebugContextHandle::~DebugContextHandle() = default;
 
-void DebugContextHandle::stop() {
-  try {
-    m_factory->terminate(m_context.get());
-  } catch (const std::exception& error) {
-    quarn_harness::logging::log_error("script_runner_plugin",
-                                      "Error terminating the debug context: %s", error.what());
-  }
-  m_factory->stop(m_context.get());
-}
+void DebugContextHandle::stop() { m_factory->stop(m_context.get()); }
 
 }  // namespace script_runner

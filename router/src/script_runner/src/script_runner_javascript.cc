@@ -242,7 +242,11 @@ void JavaScript::run_statement(const Code& code) {
     poly_value result = nullptr;
     const poly_status status = eval("(internal)", code.statement, &result);
     if (status != poly_ok) {
-      create_result(Polyglot_error(thread(), status), ErrorOrigin::Evaluation);
+      Polyglot_error error(thread(), status);
+      // Interrupted because the context is going: its stop answers a waiting caller.
+      if (!(error.is_interrupted() && m_channel.stop_requested())) {
+        create_result(error, ErrorOrigin::Evaluation);
+      }
     } else if (std::string class_name;
                result != nullptr && is_object(result, &class_name) && class_name == "Promise") {
       resolve_promise(result);

@@ -1,5 +1,8 @@
 #include "script_runner_javascript_context.h"
 
+#include <exception>
+
+#include "router/harness/logging.h"
 #include "script_runner_call_statement.h"
 #include "script_runner_common_context.h"
 #include "script_runner_javascript.h"
@@ -30,6 +33,17 @@ bool JavaScriptContext::is_idle() { return m_language->is_idle(); }
 
 void JavaScriptContext::terminate() { m_language->terminate_if_busy(); }
 
-void JavaScriptContext::stop() { m_language->stop(); }
+void JavaScriptContext::stop() {
+  // Asked first, so that the script it interrupts gives no result of its own.
+  m_language->stop_run_thread();
+  try {
+    m_language->terminate_if_busy();
+  } catch (const std::exception& error) {
+    quarn_harness::logging::log_error("script_runner_plugin",
+                                      "Error terminating JavaScript context (%llu): %s",
+                                      static_cast<unsigned long long>(m_id), error.what());
+  }
+  m_language->stop();
+}
 
 }  // namespace script_runner

@@ -46,7 +46,8 @@ class JavaScriptContext : public IContext {
 
   // Interrupts the script of a busy context.
   void terminate();
-  // Ends the run thread after its current statement; calls fail from then on.
+  // Interrupts the script of a busy context and ends the run thread; calls fail from then
+  // on, also one that waits.
   void stop();
 
   [[nodiscard]] JavaScript& language() { return *m_language; }
