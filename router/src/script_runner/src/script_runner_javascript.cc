@@ -319,7 +319,14 @@ void JavaScript::queue(const ResultText& result) {
 void JavaScript::end_of_statement() { reset_call_sessions(); }
 
 void JavaScript::reset_call_sessions() {
-  for (const auto& session : m_call_sessions) session->reset();
+  for (const auto& session : m_call_sessions) {
+    try {
+      session->reset();
+    } catch (const std::exception& error) {
+      quarn_harness::logging::log_error(k_domain, "Error resetting a script's session: %s",
+                                        error.what());
+    }
+  }
   m_call_sessions.clear();
 }
 
