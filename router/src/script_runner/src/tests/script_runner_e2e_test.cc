@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/error_text.h"
 #include "database/session.h"
 #include "database/tests/database_test_support.h"
 #include "languages/tests/memory_file_system.h"
@@ -40,15 +41,7 @@ JavaScript& language_of(const std::shared_ptr<IContextHandle>& handle) {
   return dynamic_cast<JavaScriptContext*>(handle->get())->language();
 }
 
-template <typename Error>
-std::string error_text(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Error& error) {
-    return error.what();
-  }
-  return "(no exception)";
-}
+using test::error_text;
 
 class script_runner_e2e : public ::testing::Test {
  protected:
@@ -241,6 +234,16 @@ TEST_F(context_pool_engine, a_context_running_forever_is_deleted_after_its_grace
   handle.reset();
   const auto start = std::chrono::steady_clock::now();
   // Every context handed out is back or gone once the teardown returns.
+  m_pool.teardown();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, k_grace + 1s);
+}
+
+TEST_F(context_pool_engine, a_context_whose_promise_never_settles_goes_after_its_grace_period) {
+  auto handle = m_pool.get_context();
+  EXPECT_THROW(language_of(handle).execute("new Promise(() => {})", 50, ResultType::Json, {}),
+               TimeoutError);
+  handle.reset();
+  const auto start = std::chrono::steady_clock::now();
   m_pool.teardown();
   EXPECT_LT(std::chrono::steady_clock::now() - start, k_grace + 1s);
 }

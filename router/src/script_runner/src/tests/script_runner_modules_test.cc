@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/error_text.h"
 #include "languages/tests/memory_file_system.h"
 #include "objects/polyglot_date.h"
 #include "router/harness/logging.h"
@@ -85,15 +86,7 @@ class js_execute_modules : public ::testing::Test {
   GlobalCallbacks m_callbacks;
 };
 
-template <typename Error>
-std::string error_text(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Error& error) {
-    return error.what();
-  }
-  return "(no exception)";
-}
+using test::error_text;
 
 TEST_F(js_execute_modules, results) {
   EXPECT_EQ(call("answer"), R"({"status":"ok","result":42})");
