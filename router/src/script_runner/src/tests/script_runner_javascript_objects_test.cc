@@ -14,6 +14,7 @@
 #include "objects/tests/script_objects_test_support.h"
 #include "script_runner_common_context.h"
 #include "script_runner_javascript.h"
+#include "tests/error_text.h"
 
 namespace script_runner {
 namespace {
@@ -106,7 +107,8 @@ TEST_F(js_runloop_objects, cyclic_values_are_refused) {
   EXPECT_EQ(run("(() => { const a = {}; a.self = a;"
                 " try { m.x = a; return 'written' } catch (e) { return e.message } })()"),
             R"({"status":"ok","result":"Value is nested too deeply"})");
-  EXPECT_THROW(run("m.self = m; m"), std::runtime_error);
+  EXPECT_EQ(test::error_text<std::runtime_error>([&] { run("m.self = m; m"); }),
+            R"({"status":"error","result":"Result is nested too deeply"})");
   EXPECT_EQ(run("delete m.self; Object.keys(m).length"), R"({"status":"ok","result":0})");
 }
 
