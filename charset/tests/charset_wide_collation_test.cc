@@ -124,6 +124,26 @@ TEST(charset_wide, Ucs2LikeBoundsOfAnOddLength) {
   EXPECT_EQ(max_length, 7u);
 }
 
+// The largest character of the bin collations takes two units: where no whole one fits into
+// the rest of the maximum, a space fills it, so that a text ending in U+10FFFF stays within.
+TEST(charset_wide, LikeMaximumEndsInASpaceWhereTheLargestNoLongerFits) {
+  for (const char* name : {"utf16_bin", "utf16le_bin"}) {
+    SCOPED_TRACE(name);
+    const CHARSET_INFO& cs = builtin_record(name);
+    const auto t = [&cs](std::u32string_view text) { return encoded(cs, text); };
+    const std::string pattern = t(U"a%");
+    std::string min(8, '?'), max(8, '?');
+    size_t min_length = 0, max_length = 0;
+    EXPECT_FALSE(cs.collation_ops->like_bounds(&cs, pattern.data(), pattern.size(), '\\', '_',
+                                               '%', 8, min.data(), max.data(), &min_length,
+                                               &max_length));
+    EXPECT_EQ(max, t(U"a\U0010FFFF "));
+    EXPECT_EQ(max_length, 8u);
+    EXPECT_GT(charset_test::check_like_bounds(cs, t(U"a\U0010FFFF")), 1u);
+    EXPECT_GT(charset_test::check_like_bounds(cs, t(U"\U0010FFFF\U0010FFFF")), 1u);
+  }
+}
+
 TEST(charset_wide, EveryCollationKeepsThePairContracts) {
   using charset_test::Like_bounds;
   using charset_test::Sort_keys;
