@@ -281,8 +281,10 @@ size_t qn_well_formed_length_utf32(const CHARSET_INFO*, const char* begin, const
 
 size_t qn_well_formed_length_ucs2(const CHARSET_INFO*, const char* begin, const char* end, size_t n,
                                   int* error) {
-  *error = 0;
-  const size_t units = static_cast<size_t>(end - begin) / 2;
+  const auto length = static_cast<size_t>(end - begin);
+  const size_t units = length / 2;
+  // An odd last byte is a cut unit: stopping at it before n characters is an error.
+  *error = n > units && length % 2 != 0 ? 1 : 0;
   return std::min(n, units) * 2;
 }
 
