@@ -134,8 +134,8 @@ TEST(charset_wide, LikeMaximumEndsInASpaceWhereTheLargestNoLongerFits) {
     const std::string pattern = t(U"a%");
     std::string min(8, '?'), max(8, '?');
     size_t min_length = 0, max_length = 0;
-    EXPECT_FALSE(cs.collation_ops->like_bounds(&cs, pattern.data(), pattern.size(), '\\', '_',
-                                               '%', 8, min.data(), max.data(), &min_length,
+    EXPECT_FALSE(cs.collation_ops->like_bounds(&cs, pattern.data(), pattern.size(), '\\', '_', '%',
+                                               8, min.data(), max.data(), &min_length,
                                                &max_length));
     EXPECT_EQ(max, t(U"a\U0010FFFF "));
     EXPECT_EQ(max_length, 8u);
@@ -204,8 +204,8 @@ TEST(charset_wide, TextsEqualUpToAnUnreadableTailHashAlike) {
     if (!is_bin(cs)) pairs.push_back({t(U"A"), t(U"a ") + cut_unit});
     if (cs.min_char_bytes == 2 && cs.max_char_bytes == 4) {
       // A high surrogate with nothing after it.
-      const std::string lone = std::string_view(cs.name).starts_with("utf16le") ? "\x00\xD8"s
-                                                                                : "\xD8\x00"s;
+      const std::string lone =
+          std::string_view(cs.name).starts_with("utf16le") ? "\x00\xD8"s : "\xD8\x00"s;
       pairs.push_back({t(U"a"), t(U"a ") + lone});
     }
     for (const charset_test::Text_pair& pair : pairs) {

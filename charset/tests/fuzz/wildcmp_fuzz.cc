@@ -22,8 +22,8 @@ void bounds(const CHARSET_INFO& cs, const char* pattern, size_t length, size_t r
   size_t min_length = result_length + 1;
   size_t max_length = result_length + 1;
   const bool unusable =
-      cs.collation_ops->like_bounds(&cs, pattern, length, '\\', '_', '%', result_length,
-                                    min.get(), max.get(), &min_length, &max_length);
+      cs.collation_ops->like_bounds(&cs, pattern, length, '\\', '_', '%', result_length, min.get(),
+                                    max.get(), &min_length, &max_length);
   // True says the bounds are unusable (an undecodable pattern): nothing is promised of them.
   if (unusable) return;
   expect(min_length <= result_length && max_length <= result_length,
