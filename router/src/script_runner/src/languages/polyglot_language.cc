@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "languages/polyglot_common_context.h"
+#include "native_wrappers/polyglot_file_system_wrapper.h"
 #include "native_wrappers/polyglot_object.h"
 #include "polyglot_wrappers/types_polyglot.h"
 #include "router/harness/scoped_callback.h"
@@ -100,6 +101,11 @@ void Polyglot_language::enable_debug() {
                                                      "inspect.WaitAttached", "false"));
 }
 
+poly_status Polyglot_language::build_context(poly_context_builder builder,
+                                             poly_context* context) const {
+  return poly_context_builder_build(m_thread, builder, context);
+}
+
 void Polyglot_language::initialize(const std::shared_ptr<IFile_system>& file_system) {
   m_file_system = file_system;
   poly_thread attached = nullptr;
@@ -112,11 +118,23 @@ void Polyglot_language::initialize(const std::shared_ptr<IFile_system>& file_sys
   m_storage = std::make_unique<Polyglot_storage>(m_thread);
 
   init_context_builder();
-  if (!m_debug_port.empty() && !m_file_system) enable_debug();
+  // The proxy file system and the debugger options go on the builder before the one build;
+  // the proxy is then tied to the context built.
+  poly_file_system file_system_proxy = nullptr;
+  if (m_file_system) {
+    file_system_proxy = Polyglot_file_system_wrapper(weak_from_this()).wrap(m_file_system);
+    check_status(m_thread, poly_context_builder_set_file_system(m_thread, m_context_builder,
+                                                                file_system_proxy));
+  }
+  if (!m_debug_port.empty()) enable_debug();
 
   poly_context context = nullptr;
-  check_status(m_thread, poly_context_builder_build(m_thread, m_context_builder, &context));
+  check_status(m_thread, build_context(m_context_builder, &context));
   m_context = Store(m_thread, context);
+  if (file_system_proxy != nullptr) {
+    check_status(m_thread,
+                 poly_file_system_set_context(m_thread, file_system_proxy, this->context()));
+  }
 
   m_types = std::make_unique<Polyglot_type_bridger>(shared_from_this());
   m_types->init();
@@ -218,7 +236,7 @@ void Polyglot_language::terminate() {
 
 poly_context Polyglot_language::copy_global_context() const {
   poly_context copy = nullptr;
-  check_status(m_thread, poly_context_builder_build(m_thread, m_context_builder, &copy));
+  check_status(m_thread, build_context(m_context_builder, &copy));
   // The copy is the caller's only when every global made it across.
   quarn_harness::ScopedCallback close_copy([this, copy] {
     if (const poly_status status = poly_context_close(m_thread, copy, true); status != poly_ok) {

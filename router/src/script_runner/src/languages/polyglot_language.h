@@ -169,6 +169,8 @@ class Polyglot_language : public std::enable_shared_from_this<Polyglot_language>
 
  protected:
   [[nodiscard]] poly_context_builder context_builder() const { return m_context_builder; }
+  // Builds a context from the builder (poly_context_builder_build).
+  virtual poly_status build_context(poly_context_builder builder, poly_context* context) const;
 
  private:
   // Closes the context and empties its store, under the lock that terminate takes.

@@ -41,8 +41,12 @@ void Collectable_registry::add(ICollectable* target) {
 }
 
 void Collectable_registry::remove(ICollectable* target) {
-  std::lock_guard lock(m_mutex);
-  if (m_live.erase(target) > 0) m_released.push_back(target);
+  {
+    std::lock_guard lock(m_mutex);
+    if (m_live.erase(target) == 0) return;
+    m_released.push_back(target);
+  }
+  m_released_more.notify_all();
 }
 
 void Collectable_registry::clean() {
@@ -54,6 +58,22 @@ void Collectable_registry::clean() {
     released.swap(m_released);
   }
   delete_holders(released);
+}
+
+bool Collectable_registry::is_live(ICollectable* target) const {
+  std::lock_guard lock(m_mutex);
+  return m_live.count(target) != 0;
+}
+
+std::vector<ICollectable*> Collectable_registry::released() const {
+  std::lock_guard lock(m_mutex);
+  return m_released;
+}
+
+bool Collectable_registry::wait_for_released(std::size_t count,
+                                             std::chrono::milliseconds limit) const {
+  std::unique_lock lock(m_mutex);
+  return m_released_more.wait_for(lock, limit, [&] { return m_released.size() >= count; });
 }
 
 void Collectable_registry::clean_unsafe() { delete_holders(std::exchange(m_released, {})); }

@@ -10,6 +10,9 @@
 #ifndef ROUTER_SRC_SCRIPT_RUNNER_SRC_NATIVE_WRAPPERS_POLYGLOT_COLLECTABLE_H_
 #define ROUTER_SRC_SCRIPT_RUNNER_SRC_NATIVE_WRAPPERS_POLYGLOT_COLLECTABLE_H_
 
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <unordered_set>
@@ -79,8 +82,16 @@ class Collectable_registry {
   void clean();
   void clean_unsafe();
 
+  [[nodiscard]] bool is_live(ICollectable* target) const;
+  // The released holders not yet deleted, in the order they were released.
+  [[nodiscard]] std::vector<ICollectable*> released() const;
+  // Waits until at least `count` holders are released and not yet deleted; false when
+  // `limit` passed first.
+  bool wait_for_released(std::size_t count, std::chrono::milliseconds limit) const;
+
  private:
-  std::mutex m_mutex;
+  mutable std::mutex m_mutex;
+  mutable std::condition_variable m_released_more;
   std::unordered_set<ICollectable*> m_live;
   std::vector<ICollectable*> m_released;
 };

@@ -6,7 +6,10 @@
 #include <stdexcept>
 
 #include "languages/polyglot_language.h"
+#include "native_wrappers/polyglot_array_wrapper.h"
+#include "native_wrappers/polyglot_map_wrapper.h"
 #include "native_wrappers/polyglot_object.h"
+#include "native_wrappers/polyglot_object_wrapper.h"
 #include "utils/polyglot_error.h"
 #include "utils/polyglot_text_out.h"
 #include "utils/polyglot_utils.h"
@@ -89,10 +92,6 @@ poly_value big_integer(Polyglot_language& language, uint64_t value) {
   return result;
 }
 
-[[noreturn]] void not_yet_convertible(const char* kind) {
-  throw std::invalid_argument(std::string("Cannot convert native value to script value: ") + kind);
-}
-
 }  // namespace
 
 Polyglot_type_bridger::Polyglot_type_bridger(const std::shared_ptr<Polyglot_language>& language)
@@ -101,8 +100,10 @@ Polyglot_type_bridger::Polyglot_type_bridger(const std::shared_ptr<Polyglot_lang
 Polyglot_type_bridger::~Polyglot_type_bridger() = default;
 
 void Polyglot_type_bridger::init() {
-  // The four wrappers come with the container conversions; until then those values are
-  // refused.
+  m_map_wrapper = std::make_shared<Polyglot_map_wrapper>(m_language);
+  m_array_wrapper = std::make_shared<Polyglot_array_wrapper>(m_language);
+  m_object_wrapper = std::make_shared<Polyglot_object_wrapper>(m_language, false);
+  m_iterable_object_wrapper = std::make_shared<Polyglot_object_wrapper>(m_language, true);
 }
 
 void Polyglot_type_bridger::dispose() {
@@ -150,6 +151,18 @@ shcore::Value Polyglot_type_bridger::to_native(Polyglot_language& language,
   if (std::string class_name; language.is_object(value, &class_name)) {
     return language.to_native_object(value, class_name);
   }
+  if (std::shared_ptr<shcore::Value::Array_type> array;
+      Polyglot_array_wrapper::unwrap(thread, value, &array)) {
+    return shcore::Value(array);
+  }
+  if (std::shared_ptr<shcore::Value::Map_type> map;
+      Polyglot_map_wrapper::unwrap(thread, value, &map)) {
+    return shcore::Value(map);
+  }
+  if (std::shared_ptr<Object_bridge> object;
+      Polyglot_object_wrapper::unwrap(thread, value, &object)) {
+    return shcore::Value(object);
+  }
   if (is(poly_value_is_exception, thread, value)) {
     throw Polyglot_error(thread, poly_value_throw_exception(thread, value));
   }
@@ -188,15 +201,15 @@ poly_value Polyglot_type_bridger::native_value_to_poly_value(const shcore::Value
       }
       return object->get();
     }
-    case Value_type::NativeObject:
-      if (poly_value converted = target.from_native_object(value.as_object_bridge())) {
-        return converted;
-      }
-      not_yet_convertible("NativeObject");
+    case Value_type::NativeObject: {
+      const auto object = value.as_object_bridge();
+      if (poly_value converted = target.from_native_object(object)) return converted;
+      return (object->is_indexed() ? m_iterable_object_wrapper : m_object_wrapper)->wrap(object);
+    }
     case Value_type::Array:
-      not_yet_convertible("Array");
+      return m_array_wrapper->wrap(value.as_array());
     case Value_type::Map:
-      not_yet_convertible("Map");
+      return m_map_wrapper->wrap(value.as_map());
     case Value_type::Binary:
       return target.array_buffer(value.get_string());
   }
