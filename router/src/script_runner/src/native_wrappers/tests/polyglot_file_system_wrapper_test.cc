@@ -180,6 +180,16 @@ TEST_F(binding_fs, FailuresOfTheFileSystemRejectTheImport) {
   EXPECT_EQ(import("/m/a.mjs"), "E:disk failed");
 }
 
+TEST(binding_fs_interface, ListingADirectoryIsUnsupportedUnlessImplemented) {
+  Memory_file_system files;
+  try {
+    (void)files.list_directory("/m");
+    FAIL() << "no error";
+  } catch (const Script_runner_exception& error) {
+    EXPECT_STREQ(error.type_name(), "UnsupportedOperationException");
+  }
+}
+
 // A channel that claims to have read more than there was room for.
 class Boasting_channel : public ISeekable_channel {
  public:

@@ -17,9 +17,8 @@ class binding_wrappers_script_objects : public Wrapper_fixture {
  protected:
   void SetUp() override {
     Wrapper_fixture::SetUp();
-    language().set_global("s",
-                          shcore::Value(std::static_pointer_cast<Object_bridge>(
-                              std::shared_ptr<Session>(std::shared_ptr<void>(), &m_db.session()))));
+    language().set_global(
+        "s", shcore::Value(std::static_pointer_cast<Object_bridge>(m_db.shared_session())));
     (void)run("var row = s.runSql(\"SELECT 7 AS id, 'x' AS length, X'00FF' AS b\").fetchOne()");
   }
 

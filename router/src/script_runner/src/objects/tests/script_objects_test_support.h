@@ -61,6 +61,9 @@ class Script_database {
   std::shared_ptr<shcore::polyglot::PolyResult> result(const std::string& sql);
 
   shcore::polyglot::Session& session() { return *m_script_session; }
+  const std::shared_ptr<shcore::polyglot::Session>& shared_session() const {
+    return m_script_session;
+  }
   const std::vector<std::string>& statements() const { return m_recorder->statements; }
   int resets() const { return m_recorder->resets; }
 
