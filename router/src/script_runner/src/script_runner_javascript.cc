@@ -2,8 +2,10 @@
 
 #include <exception>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
+#include "native_wrappers/polyglot_handlers.h"
 #include "native_wrappers/polyglot_object.h"
 #include "objects/polyglot_date.h"
 #include "objects/polyglot_session.h"
@@ -17,7 +19,6 @@
 #include "utils/polyglot_error.h"
 #include "utils/polyglot_scope.h"
 #include "utils/polyglot_utils.h"
-#include "utils/script_runner_exception.h"
 #include "utils/utils_string.h"
 
 namespace script_runner {
@@ -36,84 +37,44 @@ void check(poly_thread thread, poly_status status) {
   if (status != poly_ok) throw Polyglot_error(thread, status);
 }
 
-// Runs a global function's member; a failure becomes the script exception of the call.
-template <typename Member>
-poly_value guarded(poly_thread thread, JavaScript* language, Member&& member) {
-  try {
-    return member();
-  } catch (const Polyglot_error& error) {
-    language->throw_exception_object(error);
-  } catch (const shcore::polyglot::Script_runner_exception& error) {
-    try {
-      language->throw_script_runner_exception(error);
-    } catch (const std::exception& failure) {
-      shcore::polyglot::throw_callback_exception(thread, failure.what());
-    }
-  } catch (const std::exception& error) {
-    shcore::polyglot::throw_callback_exception(thread, error.what());
-  }
-  return nullptr;
-}
-
-JavaScript* language_of(void* data) { return static_cast<JavaScript*>(data); }
-
-poly_value synch_return_callback(poly_thread thread, poly_callback_info info) {
-  void* data = nullptr;
-  std::vector<poly_value> args;
-  if (!shcore::polyglot::get_args_and_data(thread, info, "synch_return", &data, 1, &args)) {
+// The global functions: tags for the binding's handler templates.
+struct Synch_return {
+  static constexpr std::string_view name = "synch_return";
+  static constexpr std::size_t argc = 1;
+  static poly_value call(JavaScript& language, const std::vector<poly_value>& args) {
+    language.synch_return(args);
     return nullptr;
   }
-  return guarded(thread, language_of(data), [&]() -> poly_value {
-    language_of(data)->synch_return(args);
-    return nullptr;
-  });
-}
+};
 
-poly_value synch_error_callback(poly_thread thread, poly_callback_info info) {
-  void* data = nullptr;
-  std::vector<poly_value> args;
-  if (!shcore::polyglot::get_args_and_data(thread, info, "synch_error", &data, 1, &args)) {
+struct Synch_error {
+  static constexpr std::string_view name = "synch_error";
+  static constexpr std::size_t argc = 1;
+  static poly_value call(JavaScript& language, const std::vector<poly_value>& args) {
+    language.synch_error(args);
     return nullptr;
   }
-  return guarded(thread, language_of(data), [&]() -> poly_value {
-    language_of(data)->synch_error(args);
-    return nullptr;
-  });
-}
+};
 
-poly_value get_session_callback(poly_thread thread, poly_callback_info info) {
-  void* data = nullptr;
-  std::vector<poly_value> args;
-  try {
-    shcore::polyglot::parse_callback_args(thread, info, &args, &data);
-  } catch (const std::exception& error) {
-    shcore::polyglot::throw_callback_exception(thread, error.what());
-    return nullptr;
+struct Get_session {
+  static constexpr std::string_view name = "getSession";
+  static shcore::Value call(JavaScript& language, const std::vector<shcore::Value>& args) {
+    return language.get_session(args);
   }
-  JavaScript* language = language_of(data);
-  return guarded(thread, language, [&] {
-    return language->convert(language->get_session(language->convert_args(args)));
-  });
-}
+};
 
-poly_value get_current_tessel_user_id_callback(poly_thread thread, poly_callback_info info) {
-  void* data = nullptr;
-  if (!shcore::polyglot::get_data(thread, info, "getCurrentTesselUserId", &data)) return nullptr;
-  return guarded(thread, language_of(data),
-                 [&] { return language_of(data)->get_current_tessel_user_id(); });
-}
+struct Get_current_tessel_user_id {
+  static constexpr std::string_view name = "getCurrentTesselUserId";
+  static poly_value call(JavaScript& language) { return language.get_current_tessel_user_id(); }
+};
 
-poly_value get_content_set_path_callback(poly_thread thread, poly_callback_info info) {
-  void* data = nullptr;
-  std::vector<poly_value> args;
-  if (!shcore::polyglot::get_args_and_data(thread, info, "getContentSetPath", &data, 1, &args)) {
-    return nullptr;
+struct Get_content_set_path {
+  static constexpr std::string_view name = "getContentSetPath";
+  static constexpr std::size_t argc = 1;
+  static shcore::Value call(JavaScript& language, const std::vector<shcore::Value>& args) {
+    return language.get_content_set_path(args);
   }
-  JavaScript* language = language_of(data);
-  return guarded(thread, language, [&] {
-    return language->convert(language->get_content_set_path(language->convert_args(args)));
-  });
-}
+};
 
 // Counts the levels of script objects being converted; too many (a cyclic object) stop it.
 class ConversionLevel {
@@ -228,11 +189,17 @@ void JavaScript::set_up() {
 }
 
 void JavaScript::install_global_functions() {
-  set_global_function("synch_return", &synch_return_callback, this);
-  set_global_function("synch_error", &synch_error_callback, this);
-  set_global_function("getSession", &get_session_callback, this);
-  set_global_function("getCurrentTesselUserId", &get_current_tessel_user_id_callback, this);
-  set_global_function("getContentSetPath", &get_content_set_path_callback, this);
+  using shcore::polyglot::native_handler_fixed_args;
+  using shcore::polyglot::native_handler_variable_args;
+  using shcore::polyglot::polyglot_handler_fixed_args;
+  using shcore::polyglot::polyglot_handler_no_args;
+  set_global_function("synch_return", &polyglot_handler_fixed_args<JavaScript, Synch_return>, this);
+  set_global_function("synch_error", &polyglot_handler_fixed_args<JavaScript, Synch_error>, this);
+  set_global_function("getSession", &native_handler_variable_args<JavaScript, Get_session>, this);
+  set_global_function("getCurrentTesselUserId",
+                      &polyglot_handler_no_args<JavaScript, Get_current_tessel_user_id>, this);
+  set_global_function("getContentSetPath",
+                      &native_handler_fixed_args<JavaScript, Get_content_set_path>, this);
 }
 
 void JavaScript::run_statement(const Code& code) {
@@ -259,6 +226,8 @@ void JavaScript::run_statement(const Code& code) {
     create_result(shcore::Value(error.what()), ResultState::Error);
   }
   if (m_channel.statement_evaluated()) end_of_statement();
+  // Native data of proxies the engine released would otherwise live as long as the context.
+  m_common_context->registry().clean(weak_from_this());
 }
 
 void JavaScript::resolve_promise(poly_value promise) {
@@ -319,7 +288,14 @@ void JavaScript::queue(const ResultText& result) {
 void JavaScript::end_of_statement() { reset_call_sessions(); }
 
 void JavaScript::reset_call_sessions() {
-  for (const auto& session : m_call_sessions) session->reset();
+  for (const auto& session : m_call_sessions) {
+    try {
+      session->reset();
+    } catch (const std::exception& error) {
+      quarn_harness::logging::log_error(k_domain, "Error resetting a script's session: %s",
+                                        error.what());
+    }
+  }
   m_call_sessions.clear();
 }
 

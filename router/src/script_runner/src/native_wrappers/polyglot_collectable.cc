@@ -1,5 +1,6 @@
 #include "native_wrappers/polyglot_collectable.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -58,6 +59,24 @@ void Collectable_registry::clean() {
     released.swap(m_released);
   }
   delete_holders(released);
+}
+
+void Collectable_registry::clean(const std::weak_ptr<Polyglot_language>& language) {
+  std::vector<ICollectable*> released;
+  {
+    std::lock_guard lock(m_mutex);
+    const auto others = std::stable_partition(
+        m_released.begin(), m_released.end(),
+        [&](const ICollectable* target) { return !target->belongs_to(language); });
+    released.assign(others, m_released.end());
+    m_released.erase(others, m_released.end());
+  }
+  delete_holders(released);
+}
+
+std::size_t Collectable_registry::live_count() const {
+  std::lock_guard lock(m_mutex);
+  return m_live.size();
 }
 
 bool Collectable_registry::is_live(ICollectable* target) const {

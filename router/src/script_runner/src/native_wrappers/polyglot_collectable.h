@@ -46,6 +46,10 @@ class ICollectable {
   // Empty once the language is gone.
   [[nodiscard]] std::shared_ptr<Polyglot_language> language() const;
   [[nodiscard]] Collectable_registry* registry() const;
+  // Whether the holder was made for `language`, without reaching the language itself.
+  [[nodiscard]] bool belongs_to(const std::weak_ptr<Polyglot_language>& language) const {
+    return !m_language.owner_before(language) && !language.owner_before(m_language);
+  }
 
  private:
   Collectable_type m_type;
@@ -80,9 +84,12 @@ class Collectable_registry {
   void remove(ICollectable* target);
   // Deletes the released holders.
   void clean();
+  // Deletes the released holders of one language, on that language's thread.
+  void clean(const std::weak_ptr<Polyglot_language>& language);
   void clean_unsafe();
 
   [[nodiscard]] bool is_live(ICollectable* target) const;
+  [[nodiscard]] std::size_t live_count() const;
   // The released holders not yet deleted, in the order they were released.
   [[nodiscard]] std::vector<ICollectable*> released() const;
   // Waits until at least `count` holders are released and not yet deleted; false when
