@@ -130,6 +130,13 @@ bool has_field(const RawReply& reply, const std::string& line) {
   return reply.head.find("\r\n" + line + "\r\n") != std::string::npos;
 }
 
+// The service still answers a good call.
+void expect_good_call(const Router& router, const std::string& path) {
+  const RawReply next = router.post(path, R"(["echo", "next"])");
+  EXPECT_EQ(next.status, 200);
+  EXPECT_EQ(next.body, R"({"status":"ok","result":"next"})");
+}
+
 struct AnswerCase {
   const char* name;
   std::string request;
@@ -200,9 +207,7 @@ TEST(rest_service, BodiesOverTheLimitAreRefusedAndTheNextCallWorks) {
   ASSERT_TRUE(router.ready()) << router.process().output();
   const std::string big = "[\"echo\", \"" + std::string(1024 * 1024, 'x') + "\"]";
   EXPECT_EQ(router.post("/test/faults", big).status, 413);
-  const RawReply next = router.post("/test/faults", R"(["echo", "after"])");
-  EXPECT_EQ(next.status, 200);
-  EXPECT_EQ(next.body, R"({"status":"ok","result":"after"})");
+  expect_good_call(router, "/test/faults");
 }
 
 TEST(rest_service, CallsThatNeverEndTimeOutAndTheServiceGoesOn) {
@@ -213,9 +218,7 @@ TEST(rest_service, CallsThatNeverEndTimeOutAndTheServiceGoesOn) {
     const RawReply timed_out = router.post("/test/faults", "[\"" + std::string(kind) + "\"]");
     EXPECT_EQ(timed_out.status, 504);
     EXPECT_EQ(timed_out.body, error_body("Timeout"));
-    const RawReply next = router.post("/test/faults", R"(["echo", 2])");
-    EXPECT_EQ(next.status, 200);
-    EXPECT_EQ(next.body, R"({"status":"ok","result":2})");
+    expect_good_call(router, "/test/faults");
   }
   EXPECT_TRUE(router.process().wait_for_line("timed out (2 so far)", 10s));
 }
@@ -226,9 +229,7 @@ TEST(rest_service, HeapExhaustionIsAnsweredAndTheNextCallWorks) {
   const RawReply exhausted = router.post("/test/heap", R"(["heap"])");
   EXPECT_EQ(exhausted.status, 503);
   EXPECT_TRUE(exhausted.body.starts_with(R"({"status":"error","message":")")) << exhausted.body;
-  const RawReply next = router.post("/test/heap", R"(["echo", "alive"])");
-  EXPECT_EQ(next.status, 200);
-  EXPECT_EQ(next.body, R"({"status":"ok","result":"alive"})");
+  expect_good_call(router, "/test/heap");
 }
 
 TEST(rest_service, RowsWrittenReadWriteAreReadReadOnly) {
