@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/error_text.h"
 #include "router/harness/logging.h"
 #include "script_runner_errors.h"
 
@@ -113,15 +114,7 @@ class js_execute_channel : public ::testing::Test {
   }
 };
 
-template <typename Error>
-std::string error_text(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Error& error) {
-    return error.what();
-  }
-  return "(no exception)";
-}
+using test::error_text;
 
 TEST_F(js_execute_channel, gives_ok_and_error_results) {
   EXPECT_EQ(call("ok:42"), "42");

@@ -10,8 +10,18 @@
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <mutex>
+#include <vector>
+
 #include <gtest/gtest.h>
 
+#include "tests/error_text.h"
+#include "database/session.h"
+#include "database/tests/database_test_support.h"
+#include "languages/tests/memory_file_system.h"
 #include "script_runner_common_context.h"
 #include "script_runner_context_pool.h"
 #include "script_runner_javascript.h"
@@ -31,15 +41,7 @@ JavaScript& language_of(const std::shared_ptr<IContextHandle>& handle) {
   return dynamic_cast<JavaScriptContext*>(handle->get())->language();
 }
 
-template <typename Error>
-std::string error_text(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Error& error) {
-    return error.what();
-  }
-  return "(no exception)";
-}
+using test::error_text;
 
 class script_runner_e2e : public ::testing::Test {
  protected:
@@ -134,6 +136,131 @@ TEST(script_runner_e2e_exit, a_program_that_leaves_a_service_running_exits_clean
         std::exit(served ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace script_runner
+
+namespace script_runner {
+namespace {
+
+constexpr const char* k_rows_module = R"js(
+export const rows = {
+  store() {
+    const session = getSession(false);
+    session.runSql("CREATE TABLE t (id INTEGER, name TEXT)");
+    session.runSql("INSERT INTO t VALUES (?, ?), (?, ?)", [1, "a", 2, "b"]);
+    const result = getSession().runSql("SELECT id, name FROM t ORDER BY id");
+    const found = [];
+    for (let row = result.fetchOneObject(); row; row = result.fetchOneObject()) found.push(row);
+    return found;
+  },
+  twice(n) { return Promise.resolve(n * 2); },
+};
+)js";
+
+// A service whose scripts reach a SQLite file in a folder of their own.
+class script_runner_e2e_sqlite : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char folder[] = "/tmp/script_runner_e2e_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    m_folder = folder;
+    m_files->add_file("/m/rows.mjs", k_rows_module);
+    m_config.file_system = m_files;
+    m_callbacks.session_factory = [this](bool read_only) -> std::shared_ptr<db::ISession> {
+      QUARN* connection = quarn_init();
+      if (quarn_open(connection, (m_folder + "/db.sqlite").c_str(),
+                     read_only ? QUARN_OPEN_READ_ONLY : 0) != 0) {
+        quarn_close(connection);
+        throw std::runtime_error("cannot open the database");
+      }
+      std::lock_guard lock(m_mutex);
+      m_connections.emplace_back(connection);
+      return std::make_shared<shcore::polyglot::database::Session>(connection);
+    };
+  }
+
+  void TearDown() override {
+    ScriptRunnerComponent::get_instance().delete_context(m_service);
+    m_connections.clear();
+    std::filesystem::remove_all(m_folder);
+  }
+
+  std::string m_service = "rows-" + std::to_string(::getpid());
+  std::string m_folder;
+  std::shared_ptr<shcore::polyglot::test::Memory_file_system> m_files =
+      std::make_shared<shcore::polyglot::test::Memory_file_system>();
+  ServiceHandlerConfig m_config;
+  GlobalCallbacks m_callbacks;
+  std::mutex m_mutex;
+  std::vector<database_test::Connection> m_connections;
+};
+
+TEST_F(script_runner_e2e_sqlite, a_module_function_stores_and_returns_rows) {
+  auto handle = ScriptRunnerComponent::get_instance().get_context(m_service, m_config, "", false);
+  EXPECT_EQ(handle->get()->execute("/m/rows.mjs", "rows", "store", {}, 30'000, ResultType::Json,
+                                   m_callbacks),
+            R"({"status":"ok","result":[{"id":1,"name":"a"},{"id":2,"name":"b"}]})");
+}
+
+TEST_F(script_runner_e2e_sqlite, sixteen_threads_each_get_their_own_result) {
+  auto& component = ScriptRunnerComponent::get_instance();
+  std::vector<std::thread> callers;
+  std::vector<std::string> results(16);
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    callers.emplace_back([&, i] {
+      auto handle = component.get_context(m_service, m_config, "", false);
+      results[i] = handle->get()->execute("/m/rows.mjs", "rows", "twice",
+                                          {shcore::Value(static_cast<int>(i))}, 30'000,
+                                          ResultType::Text, m_callbacks);
+    });
+  }
+  for (auto& caller : callers) caller.join();
+  for (std::size_t i = 0; i < results.size(); ++i) EXPECT_EQ(results[i], std::to_string(2 * i));
+}
+
+class context_pool_engine : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(m_common.start()); }
+
+  CommonContext m_common{nullptr, {}, nullptr, {.maximum_heap_size = 256}};
+  ContextPool m_pool{std::make_shared<JavaScriptContextFactory>(&m_common, k_grace)};
+};
+
+TEST_F(context_pool_engine, a_context_running_forever_is_deleted_after_its_grace_period) {
+  auto handle = m_pool.get_context();
+  EXPECT_THROW(language_of(handle).execute("for(;;){}", 50, ResultType::Json, {}), TimeoutError);
+  handle.reset();
+  const auto start = std::chrono::steady_clock::now();
+  // Every context handed out is back or gone once the teardown returns.
+  m_pool.teardown();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, k_grace + 1s);
+}
+
+TEST_F(context_pool_engine, a_context_whose_promise_never_settles_goes_after_its_grace_period) {
+  auto handle = m_pool.get_context();
+  EXPECT_THROW(language_of(handle).execute("new Promise(() => {})", 50, ResultType::Json, {}),
+               TimeoutError);
+  handle.reset();
+  const auto start = std::chrono::steady_clock::now();
+  m_pool.teardown();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, k_grace + 1s);
+}
+
+TEST_F(context_pool_engine, a_timed_out_context_is_not_given_out_while_its_script_runs) {
+  auto handle = m_pool.get_context();
+  EXPECT_THROW(language_of(handle).execute(
+                   "(() => { const end = Date.now() + 200; while (Date.now() < end) {} })()", 20,
+                   ResultType::Json, {}),
+               TimeoutError);
+  handle.reset();
+  auto next = m_pool.get_context();
+  EXPECT_EQ(next->get()->id(), 1u) << "the busy one went to be disposed";
+  auto later = m_pool.get_context();
+  next.reset();
+  later.reset();
+  m_pool.teardown();
 }
 
 }  // namespace

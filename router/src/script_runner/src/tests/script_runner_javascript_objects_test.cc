@@ -14,6 +14,7 @@
 #include "objects/tests/script_objects_test_support.h"
 #include "script_runner_common_context.h"
 #include "script_runner_javascript.h"
+#include "tests/error_text.h"
 
 namespace script_runner {
 namespace {
@@ -106,7 +107,8 @@ TEST_F(js_runloop_objects, cyclic_values_are_refused) {
   EXPECT_EQ(run("(() => { const a = {}; a.self = a;"
                 " try { m.x = a; return 'written' } catch (e) { return e.message } })()"),
             R"({"status":"ok","result":"Value is nested too deeply"})");
-  EXPECT_THROW(run("m.self = m; m"), std::runtime_error);
+  EXPECT_EQ(test::error_text<std::runtime_error>([&] { run("m.self = m; m"); }),
+            R"({"status":"error","result":"Result is nested too deeply"})");
   EXPECT_EQ(run("delete m.self; Object.keys(m).length"), R"({"status":"ok","result":0})");
 }
 
@@ -116,16 +118,19 @@ TEST_F(js_runloop_objects, released_native_data_does_not_pile_up) {
               R"({"status":"ok","result":7})");
   }
   auto& registry = m_common->registry();
-  poly_thread collector = nullptr;
-  ASSERT_EQ(poly_attach_thread(m_common->isolate(), &collector), 0);
-  ASSERT_EQ(poly_system_gc(collector), poly_ok);
-  ASSERT_EQ(poly_detach_thread(collector), 0);
-  const std::size_t live = registry.live_count();
-  if (live >= 100) {
-    ASSERT_TRUE(registry.wait_for_released(live - 99, 30s)) << live << " holders still live";
+  // The engine's cleaner thread reports released proxies as it gets to them.
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (registry.live_count() >= 100 && std::chrono::steady_clock::now() < deadline) {
+    poly_thread collector = nullptr;
+    ASSERT_EQ(poly_attach_thread(m_common->isolate(), &collector), 0);
+    ASSERT_EQ(poly_system_gc(collector), poly_ok);
+    ASSERT_EQ(poly_detach_thread(collector), 0);
+    (void)registry.wait_for_released(registry.released().size() + 1, 1s);
   }
   EXPECT_LT(registry.live_count(), 100u);
   (void)run("1");
+  // A statement's clean-up is done before the next statement is taken.
+  (void)run("2");
   EXPECT_LT(registry.released().size(), 100u);
 }
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/error_text.h"
 #include "objects/polyglot_date.h"
 #include "router/harness/logging.h"
 #include "script_runner_common_context.h"
@@ -19,15 +20,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-template <typename Error>
-std::string error_text(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Error& error) {
-    return error.what();
-  }
-  return "(no exception)";
-}
+using test::error_text;
 
 class js_runloop : public ::testing::Test {
  protected:
