@@ -1,7 +1,5 @@
 // The charset operations of gb18030 and its two tables (the second for
 // gb18030_unicode_520_ci, which maps case through code points).
-#include <cstring>
-
 #include "catalogue/char_length.h"
 #include "catalogue/charset_ops_tables.h"
 #include "cjk/cjk_codec.h"
@@ -25,8 +23,9 @@ Gb18030Code code_of_bytes(uint32_t bytes) {
 // Writes a code high byte first; false when dst has no room for it.
 bool put_code(Gb18030Code code, uint8_t*& out, const uint8_t* out_end) {
   if (static_cast<size_t>(out_end - out) < code.length) return false;
-  for (unsigned i = code.length; i != 0; --i)
+  for (unsigned i = code.length; i != 0; --i) {
     *out++ = static_cast<uint8_t>(code.bytes >> (8 * (i - 1)));
+  }
   return true;
 }
 
@@ -47,7 +46,6 @@ size_t case_by_native_code(const CHARSET_INFO* cs, const char* src, size_t srcle
       continue;
     }
     const uint32_t mapped = qn_gb18030_case_code(cs, p, length, to == Case::upper);
-    // The source may be the destination: read the character before writing over it.
     const Gb18030Code code = mapped != 0 ? code_of_bytes(mapped)
                                          : Gb18030Code{length, quarn::charset::code_of(p, length)};
     if (!put_code(code, out, out_end)) break;
@@ -62,14 +60,13 @@ size_t case_by_code_point(const CHARSET_INFO* cs, const char* src, size_t srclen
   const auto* p = reinterpret_cast<const uint8_t*>(src);
   const uint8_t* const end = p + srclen;
   auto* out = reinterpret_cast<uint8_t*>(dst);
-  const uint8_t* const out_end = out + dstlen;
+  uint8_t* const out_end = out + dstlen;
   while (p < end) {
     uint64_t code_point = 0;
     const int used = qn_decode_char_gb18030(cs, &code_point, p, end);
     if (used == QN_CS_UNMAPPED(4)) {
       // A code without a character has no case: it stays as it is.
-      Gb18030Code code{4, quarn::charset::code_of(p, 4)};
-      if (!put_code(code, out, out_end)) break;
+      if (!put_code({4, quarn::charset::code_of(p, 4)}, out, out_end)) break;
       p += 4;
       continue;
     }
@@ -80,7 +77,7 @@ size_t case_by_code_point(const CHARSET_INFO* cs, const char* src, size_t srclen
         code_point = to == Case::upper ? entry.upper : entry.lower;
       }
     }
-    const int written = qn_encode_char_gb18030(cs, code_point, out, const_cast<uint8_t*>(out_end));
+    const int written = qn_encode_char_gb18030(cs, code_point, out, out_end);
     if (written <= 0) break;
     out += written;
     p += used;

@@ -1,5 +1,4 @@
 // gb18030_chinese_ci: weights, compare, sort key, hash and LIKE matching, and its table.
-#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -24,8 +23,12 @@ unsigned multibyte_length(const CHARSET_INFO* cs, const uint8_t* p, const uint8_
   return qn_is_mb_char_gb18030(cs, as_chars(p), as_chars(end));
 }
 
-// One character of a text: its length and weight; a single byte weighs through the
-// collation_map.
+// A single byte's weight: its collation_map entry, or the byte itself without a map.
+uint32_t single_byte_weight(const CHARSET_INFO* cs, uint8_t byte) {
+  return cs->collation_map != nullptr ? cs->collation_map[byte] : byte;
+}
+
+// One character of a text: its length and weight.
 struct Weighed {
   unsigned length;
   bool multibyte;
@@ -36,7 +39,7 @@ Weighed weigh(const CHARSET_INFO* cs, const uint8_t* p, const uint8_t* end) {
   if (const unsigned length = multibyte_length(cs, p, end); length != 0) {
     return {length, true, qn_gb18030_weight(cs, p, length)};
   }
-  return {1, false, cs->collation_map[*p]};
+  return {1, false, single_byte_weight(cs, *p)};
 }
 
 struct Walk {
@@ -83,7 +86,7 @@ struct Gb18030_characters {
     const auto* t = reinterpret_cast<const uint8_t*>(text);
     const auto* p = reinterpret_cast<const uint8_t*>(pattern);
     if ((text_length == 1) != (pattern_length == 1)) return false;
-    if (text_length == 1) return cs->collation_map[*t] == cs->collation_map[*p];
+    if (text_length == 1) return single_byte_weight(cs, *t) == single_byte_weight(cs, *p);
     return qn_gb18030_weight(cs, t, static_cast<unsigned>(text_length)) ==
            qn_gb18030_weight(cs, p, static_cast<unsigned>(pattern_length));
   }

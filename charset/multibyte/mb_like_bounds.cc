@@ -6,6 +6,7 @@
 // the fixed prefix when its partner cannot be included.
 #include <cstring>
 
+#include "multibyte/like_contraction_cut.h"
 #include "multibyte/mb_char.h"
 #include "multibyte/mb_ops.h"
 #include "records/charset_state.h"
@@ -13,7 +14,9 @@
 
 namespace {
 
-using quarn::charset::mb_char_length;
+using quarn::charset::as_bytes;
+using quarn::charset::char_step;
+using quarn::charset::Prefix_tail;
 using quarn::charset::state_bits;
 
 // The record's Unicode collation data when it has contractions, else NULL.
@@ -78,6 +81,32 @@ void fill_open_bounds(const CHARSET_INFO* cs, const Bounds& b, size_t result_len
   fill_with_largest(cs, b.max, b.max_end);
 }
 
+// The code point of the character of length bytes at p (a single byte stands for itself).
+uint64_t code_at(const CHARSET_INFO* cs, const char* p, const char* end, unsigned length) {
+  uint64_t code = static_cast<uint8_t>(*p);
+  if (length > 1) cs->charset_ops->decode_char(cs, &code, as_bytes(p), as_bytes(end));
+  return code;
+}
+
+// Where the fixed prefix must end before a contraction that may go on past it (see
+// multibyte/like_contraction_cut.h); NULL when the prefix may run to its wildcard.
+const char* contraction_cut_mb(const CHARSET_INFO* cs, const QN_UCA_DATA* uca, const char* p,
+                               const char* end, char escape, char one, char many) {
+  Prefix_tail<const char*> tail;
+  while (p != end) {
+    const char* const start = p;
+    if (*p == escape && p + 1 != end) {
+      ++p;
+    } else if (*p == one || *p == many) {
+      return tail.cut(uca);
+    }
+    const unsigned length = char_step(cs, p, end);
+    tail.push(code_at(cs, p, end, length), start);
+    p += length;
+  }
+  return nullptr;  // no wildcard: texts that match are the pattern itself
+}
+
 }  // namespace
 
 bool qn_like_bounds_mb(const CHARSET_INFO* cs, const char* pattern, size_t length, char escape,
@@ -87,37 +116,44 @@ bool qn_like_bounds_mb(const CHARSET_INFO* cs, const char* pattern, size_t lengt
   const char* const end = pattern + length;
   Bounds b{min, min, min + result_length, max, max + result_length};
   const QN_UCA_DATA* uca = contraction_data(cs);
-  auto copy_byte = [&b, &p] { *b.min++ = *b.max++ = *p++; };
+  const char* const cut =
+      uca != nullptr ? contraction_cut_mb(cs, uca, pattern, end, escape, one, many) : nullptr;
+  auto copy_bytes = [&b, &p](unsigned n) {
+    for (unsigned i = 0; i < n; ++i) *b.min++ = *b.max++ = *p++;
+  };
+  auto open_bounds = [&] {
+    fill_open_bounds(cs, b, result_length, min_length, max_length);
+    return false;
+  };
 
   for (size_t budget = result_length / cs->max_char_bytes; p != end && b.min != b.min_end && budget;
        --budget) {
+    if (cut != nullptr && p >= cut) return open_bounds();
     if (*p == escape && p + 1 != end) {
       ++p;  // the next character is a literal
     } else if (*p == one || *p == many) {
-      fill_open_bounds(cs, b, result_length, min_length, max_length);
-      return false;
+      return open_bounds();
     }
-    if (const unsigned char_length = mb_char_length(cs, p, end); char_length > 1) {
-      if (static_cast<size_t>(b.min_end - b.min) < char_length) break;
-      for (unsigned i = 0; i < char_length; ++i) copy_byte();
-      continue;
-    }
-    if (uca != nullptr && p + 1 != end &&
-        qn_uca_contraction_flag(uca, static_cast<uint8_t>(p[0]), QN_CNT_FIRST)) {
-      if (p[1] == one || p[1] == many) {
-        fill_open_bounds(cs, b, result_length, min_length, max_length);
-        return false;
-      }
-      if (contraction_pair(uca, static_cast<uint8_t>(p[0]), static_cast<uint8_t>(p[1]))) {
-        if (budget == 1 || b.min_end - b.min < 2) {
-          fill_open_bounds(cs, b, result_length, min_length, max_length);
-          return false;
+    const unsigned char_length = char_step(cs, p, end);
+    const char* const next = p + char_length;
+    if (uca != nullptr && next != end &&
+        qn_uca_contraction_flag(uca, code_at(cs, p, end, char_length), QN_CNT_FIRST)) {
+      if (*next == one || *next == many) return open_bounds();
+      const unsigned next_length = char_step(cs, next, end);
+      if (contraction_pair(uca, code_at(cs, p, end, char_length),
+                           code_at(cs, next, end, next_length))) {
+        // The pair goes into the bounds whole, or the prefix ends before it.
+        if (budget == 1 || static_cast<size_t>(b.min_end - b.min) < char_length + next_length) {
+          return open_bounds();
         }
-        copy_byte();  // the contraction's first character; the loop copies its second
+        copy_bytes(char_length);
         --budget;
+        copy_bytes(next_length);
+        continue;
       }
     }
-    copy_byte();
+    if (static_cast<size_t>(b.min_end - b.min) < char_length) break;
+    copy_bytes(char_length);
   }
   *min_length = *max_length = static_cast<size_t>(b.min - min);
   std::memset(b.min, ' ', static_cast<size_t>(b.min_end - b.min));
@@ -180,6 +216,31 @@ class Code_point_bounds {
   uint8_t* const max_end_;
 };
 
+// The cut of the code-point form (see contraction_cut_mb).
+const uint8_t* contraction_cut_generic(const CHARSET_INFO* cs, const QN_UCA_DATA* uca,
+                                       const uint8_t* p, const uint8_t* end, uint64_t escape,
+                                       uint64_t one, uint64_t many) {
+  const auto decode = cs->charset_ops->decode_char;
+  Prefix_tail<const uint8_t*> tail;
+  for (;;) {
+    const uint8_t* const start = p;
+    uint64_t code = 0;
+    int used = decode(cs, &code, p, end);
+    if (used <= 0) return nullptr;
+    p += used;
+    if (code == escape) {
+      uint64_t literal = 0;
+      if ((used = decode(cs, &literal, p, end)) > 0) {
+        p += used;
+        code = literal;
+      }
+    } else if (code == one || code == many) {
+      return tail.cut(uca);
+    }
+    tail.push(code, start);
+  }
+}
+
 }  // namespace
 
 bool qn_like_bounds_generic(const CHARSET_INFO* cs, const char* pattern, size_t length, char escape,
@@ -193,6 +254,10 @@ bool qn_like_bounds_generic(const CHARSET_INFO* cs, const char* pattern, size_t 
   const QN_UCA_DATA* uca = contraction_data(cs);
   const auto decode = cs->charset_ops->decode_char;
   Code_point_bounds bounds(cs, min, max, result_length);
+  const uint8_t* const cut =
+      uca != nullptr
+          ? contraction_cut_generic(cs, uca, p, end, escape_code, one_code, many_code)
+          : nullptr;
 
   // Ends the fixed prefix at an open end: both bounds span the whole result length.
   auto open_end = [&](size_t min_bytes) {
@@ -203,6 +268,7 @@ bool qn_like_bounds_generic(const CHARSET_INFO* cs, const char* pattern, size_t 
   };
 
   for (size_t budget = result_length / cs->max_char_bytes; budget != 0; --budget) {
+    if (cut != nullptr && p >= cut) return open_end(result_length);
     uint64_t code = 0;
     int used = decode(cs, &code, p, end);
     if (used == QN_CS_ILLEGAL_SEQUENCE) return true;

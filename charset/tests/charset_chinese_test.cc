@@ -13,6 +13,7 @@
 #include "tests/glibc_decoder.h"
 #include "tests/language_collations.h"
 #include "tests/like_bounds_check.h"
+#include "tests/single_byte_records.h"
 #include "tests/test_records.h"
 
 namespace {
@@ -296,6 +297,15 @@ TEST(charset_chinese, Big5EqualTextsHashEqualAndLieWithinTheirLikeBounds) {
                                 max.data(), &min_length, &max_length);
   EXPECT_EQ(max, "a\xF9\xD5 ");
   EXPECT_EQ(compare_pad(cs, "a\xF9\xD6", max), 1);
+}
+
+// The records of the Chinese charsets are handed out ready by the registry (gb18030_unicode_520_ci
+// after its collation init).
+class charset_chinese_registry : public charset_8bit {};
+
+TEST_F(charset_chinese_registry, HandsOutEveryRecordReady) {
+  const unsigned ids[] = {1, 84, 24, 86, 28, 87, 248, 249, 250};
+  charset_test::expect_ready_records(ids);
 }
 
 }  // namespace

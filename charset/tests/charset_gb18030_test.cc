@@ -14,7 +14,9 @@
 #include "tests/gb18030_2022_codes.h"
 #include "tests/glibc_decoder.h"
 #include "tests/language_collations.h"
+#include "tests/like_bounds_check.h"
 #include "tests/test_records.h"
+#include "tests/uca_test_record.h"
 
 namespace {
 
@@ -196,6 +198,35 @@ TEST(charset_gb18030, CaseThroughNativeCodes) {
   EXPECT_EQ(qn_gb18030_case_code(&cs, reinterpret_cast<const uint8_t*>("\xB0\xA1"), 2, true), 0u);
 }
 
+// gb18030_unicode_520_ci maps case through code points and its Unicode 5.2.0 case pages.
+TEST(charset_gb18030, Unicode520CaseThroughCodePoints) {
+  const CHARSET_INFO& cs = builtin_record("gb18030_unicode_520_ci");
+  auto convert_case = [&cs](const std::string& text, bool upper) {
+    std::string src = text;
+    std::string out(text.size() * 2, '\0');
+    const auto op = upper ? cs.charset_ops->upcase : cs.charset_ops->downcase;
+    out.resize(op(&cs, src.data(), src.size(), out.data(), out.size()));
+    return out;
+  };
+  EXPECT_EQ(convert_case(gb(0x10428), true), gb(0x10400));  // Deseret
+  EXPECT_EQ(convert_case(gb(0xE9), true), gb(0xC9));
+  EXPECT_EQ(convert_case("a" + gb(0xC9) + "\xA3\xC1", false), "a" + gb(0xE9) + "\xA3\xE1");
+  // A code without a character is copied as it is; an invalid byte ends the output.
+  EXPECT_EQ(convert_case("a\x84\x31\xA5\x30"
+                         "b",
+                         true),
+            "A\x84\x31\xA5\x30"
+            "B");
+  EXPECT_EQ(convert_case("a\x80"
+                         "b",
+                         true),
+            "A");
+  // Without room for a character the output ends before it.
+  std::string text = "a" + gb(0xE9);
+  std::string out(2, '\0');
+  EXPECT_EQ(cs.charset_ops->upcase(&cs, text.data(), text.size(), out.data(), out.size()), 1u);
+}
+
 TEST(charset_gb18030, SortKeys) {
   const CHARSET_INFO& cs = chinese_ci();
   const struct {
@@ -331,6 +362,84 @@ TEST(charset_gb18030, CollationKeepsThePairContracts) {
                                   {"\xA8\xA4", "\x81\x30\x86\x38"},
                                   {"\xA8\xA4 ", "\x81\x30\x86\x38"}};
   charset_test::expect_pair_contracts(cs, pairs, alphabet);
+}
+
+// gb18030_unicode_520_ci: the UCA 5.2.0 collation over gb18030's bytes.
+TEST(charset_gb18030, Unicode520Collation) {
+  const charset_test::Uca_record record("gb18030_unicode_520_ci");
+  ASSERT_TRUE(record.initialised());
+  const CHARSET_INFO& cs = record.cs();
+  EXPECT_EQ(cs.collation_ops->compare_nocase_cstr, nullptr);
+  EXPECT_EQ(compare(cs, "a", "A"), 0);
+  EXPECT_EQ(compare(cs, "a", gb(0xC0)), 0);  // a and À
+  EXPECT_EQ(compare(cs, "a", "b"), -1);
+  EXPECT_EQ(compare(cs, "\xB0\xA1", "\xB0\xA2"), -1);  // 啊 U+554A before 阿 U+963F
+  EXPECT_EQ(compare_pad(cs, "a  ", "a"), 0);
+  EXPECT_EQ(compare_pad(cs, "a\t", "a"), -1);
+  EXPECT_EQ(sort_key(cs, "a", 16, 1), sort_key(cs, gb(0xC0), 16, 1));
+  EXPECT_EQ(hash(cs, "a  "), hash(cs, "A"));
+  // A code without a character ends the text, as any undecodable sequence does.
+  EXPECT_EQ(compare(cs,
+                    "a\x84\x31\xA5\x30"
+                    "b",
+                    "a"),
+            0);
+  EXPECT_EQ(sort_key(cs,
+                     "a\x84\x31\xA5\x30"
+                     "b",
+                     16, 3),
+            sort_key(cs, "a", 16, 3));
+  EXPECT_EQ(hash(cs,
+                 "a\x84\x31\xA5\x30"
+                 "b"),
+            hash(cs, "a"));
+  EXPECT_EQ(wildcmp(cs, gb(0xC0) + "\x81\x5C", "a_"), 0);
+  EXPECT_EQ(wildcmp(cs, "ab", "a\\%"), 1);
+}
+
+// Its keys, like those of every 5.2.0 collation, compare once padded to one length: an
+// ignorable character such as U+0300 counts as a character of the text but writes no weight.
+TEST(charset_gb18030, Unicode520CollationKeepsThePairContracts) {
+  const charset_test::Uca_record record("gb18030_unicode_520_ci");
+  ASSERT_TRUE(record.initialised());
+  const std::vector<std::string> alphabet = {"a",
+                                             "A",
+                                             " ",
+                                             "\t",
+                                             "\n",
+                                             "\r",
+                                             "\xB0\xA1",
+                                             "\xB0\xA2",
+                                             "\xA3\xE1",
+                                             "\xA3\xC1",
+                                             "\xA8\xA4",
+                                             "\x81\x30\x86\x38",
+                                             "\x81\x5C",
+                                             "\x90\x30\x81\x30",
+                                             "\xE3\x32\x9A\x35",
+                                             gb(0x3000),
+                                             gb(0x300)};
+  charset_test::expect_pair_contracts(record.cs(),
+                                      {{"a", "A"},
+                                       {"a ", "a"},
+                                       {"a\t", "a"},
+                                       {"\xA8\xA4", "\x81\x30\x86\x38"},
+                                       {"a" + gb(0x300), "a"}},
+                                      alphabet, charset_test::Sort_keys::padded);
+  // 'a' followed by TAB, LF or CR lies within the bounds of 'a%'.
+  EXPECT_EQ(
+      charset_test::check_like_bounds(record.cs(), std::vector<std::string>{"a\t", "a\n", "a\r"}),
+      9u);
+  // With a minimum made of code 0, which is ignorable, the minimum of 'a%' would weigh as 'a'
+  // alone, above 'a' TAB.
+  charset_test::Record_copy code_zero(record.cs());
+  code_zero.cs.min_sort_code = 0;
+  std::string min(8, '?'), max(8, '?');
+  size_t min_length = 0, max_length = 0;
+  code_zero.cs.collation_ops->like_bounds(&code_zero.cs, "a%", 2, '\\', '_', '%', 8, min.data(),
+                                          max.data(), &min_length, &max_length);
+  EXPECT_EQ(min, "a\0\0\0\0\0\0\0"s);
+  EXPECT_EQ(compare_pad(code_zero.cs, min, "a\t"), 1);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "tests/collation_pair_check.h"
 #include "tests/glibc_decoder.h"
 #include "tests/language_collations.h"
+#include "tests/single_byte_records.h"
 #include "tests/test_records.h"
 
 namespace {
@@ -375,6 +376,14 @@ TEST(charset_japanese, CollationsKeepThePairContracts) {
   for (const auto& row : rows) {
     charset_test::expect_pair_contracts(builtin_record(row.name), common, row.alphabet);
   }
+}
+
+// The records of the Japanese and Korean charsets are handed out ready by the registry.
+class charset_japanese_registry : public charset_8bit {};
+
+TEST_F(charset_japanese_registry, HandsOutEveryRecordReady) {
+  const unsigned ids[] = {13, 88, 95, 96, 12, 91, 97, 98, 19, 85};
+  charset_test::expect_ready_records(ids);
 }
 
 }  // namespace

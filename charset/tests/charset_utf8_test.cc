@@ -20,6 +20,8 @@ using charset_test::unicode::decode;
 using charset_test::unicode::Decoded;
 using charset_test::unicode::encode;
 using charset_test::unicode::Encoded;
+using charset_test::unicode::well_formed;
+using charset_test::unicode::Well_formed;
 using namespace std::string_literals;
 
 const CHARSET_INFO& mb3() { return qn_charset_utf8mb3_general_ci; }
@@ -122,19 +124,6 @@ TEST(charset_utf8, LeadLengthsAndMultibyteRecognition) {
   EXPECT_EQ(mb4().charset_ops->is_mb_char(&mb4(), emoji.data(), emoji.data() + 4), 4u);
   EXPECT_EQ(mb3().charset_ops->is_mb_char(&mb3(), emoji.data(), emoji.data() + 4), 0u);
   EXPECT_EQ(mb4().charset_ops->is_mb_char(&mb4(), "a", nullptr), 0u);
-}
-
-struct Well_formed {
-  size_t length;
-  int error;
-  bool operator==(const Well_formed&) const = default;
-};
-
-Well_formed well_formed(const CHARSET_INFO& cs, const std::string& text, size_t n) {
-  int error = -1;
-  const size_t length =
-      cs.charset_ops->well_formed_length(&cs, text.data(), text.data() + text.size(), n, &error);
-  return {length, error};
 }
 
 TEST(charset_utf8, WellFormedLengthAndCharacterOffsets) {

@@ -13,6 +13,8 @@
 
 #include "qn_charset_conv.h"
 #include "qn_charset_info.h"
+#include "qn_collation.h"
+#include "records/charset_state.h"
 #include "tests/collation_pair_check.h"
 #include "tests/test_records.h"
 
@@ -143,16 +145,30 @@ inline void expect_conversions(std::span<const Conversion_row> rows) {
   }
 }
 
+// Each record is handed out ready by the registry (callers' lookups run the init slots), and
+// compares without case unless it is a binary collation. Call it with a registry started.
+inline void expect_ready_records(std::span<const unsigned> ids) {
+  for (const unsigned id : ids) {
+    const CHARSET_INFO* cs = quarn::collation::find_by_id(id);
+    ASSERT_NE(cs, nullptr) << id;
+    EXPECT_NE(quarn::charset::state_bits(*cs) & CS_STATE_READY, 0u) << cs->name;
+    const int order = cs->collation_ops->compare(cs, reinterpret_cast<const uint8_t*>("a"), 1,
+                                                 reinterpret_cast<const uint8_t*>("A"), 1, false);
+    EXPECT_EQ(order > 0, (cs->state & CS_STATE_BINARY) != 0) << cs->name;
+    EXPECT_EQ(order == 0, (cs->state & CS_STATE_BINARY) == 0) << cs->name;
+  }
+}
+
 // The pair contracts of the collation, the LIKE bounds among them, over the given pairs and
 // 3000 random pairs of texts of up to six symbols of the alphabet; some pairs must be equal,
 // and no key may be cut.
 inline void expect_pair_contracts(const CHARSET_INFO& cs, std::vector<Text_pair> pairs,
-                                  std::span<const std::string> alphabet) {
+                                  std::span<const std::string> alphabet,
+                                  Sort_keys keys = Sort_keys::unpadded) {
   SCOPED_TRACE(cs.name);
   const std::vector<Text_pair> random = random_pairs(alphabet, 3000, 6, cs.id);
   pairs.insert(pairs.end(), random.begin(), random.end());
-  const Pair_counts counts =
-      check_collation_pairs(cs, pairs, Sort_keys::unpadded, Like_bounds::checked);
+  const Pair_counts counts = check_collation_pairs(cs, pairs, keys, Like_bounds::checked);
   EXPECT_GT(counts.equal, 0u);
   EXPECT_EQ(counts.keys_compared, pairs.size());
 }

@@ -21,8 +21,19 @@ size_t character_length(const CHARSET_INFO& cs, const char* p, const char* end) 
   return length > 1 ? length : 1;
 }
 
-bool holds_wildcards(const std::string& text, size_t length) {
-  return text.find_first_of("\\_%") < length;
+// Whether the character at p is one of the pattern characters '\\', '_' and '%'.
+bool is_wildcard(const CHARSET_INFO& cs, const char* p, const char* end) {
+  uint64_t code = 0;
+  return cs.charset_ops->decode_char(&cs, &code, bytes(p), bytes(end)) > 0 &&
+         (code == '\\' || code == '_' || code == '%');
+}
+
+// The many wildcard in the record's encoding.
+std::string many_wildcard(const CHARSET_INFO& cs) {
+  uint8_t out[8];
+  const int length = cs.charset_ops->encode_char(&cs, '%', out, out + sizeof out);
+  return length > 0 ? std::string(reinterpret_cast<const char*>(out), static_cast<size_t>(length))
+                    : std::string("%");
 }
 
 }  // namespace
@@ -39,9 +50,9 @@ size_t check_like_bounds(const CHARSET_INFO& cs, const std::string& text) {
   std::vector<char> min(result_length + 1);
   std::vector<char> max(result_length + 1);
   size_t checked = 0;
+  const std::string many = many_wildcard(cs);
   for (size_t prefix = 0; prefix <= text.size();) {
-    if (holds_wildcards(text, prefix)) break;
-    const std::string pattern = text.substr(0, prefix) + "%";
+    const std::string pattern = text.substr(0, prefix) + many;
     size_t min_length = 0;
     size_t max_length = 0;
     cs.collation_ops->like_bounds(&cs, pattern.data(), pattern.size(), '\\', '_', '%',
@@ -59,7 +70,7 @@ size_t check_like_bounds(const CHARSET_INFO& cs, const std::string& text) {
                     << "of the prefix " << hex(text.substr(0, prefix));
     }
     ++checked;
-    if (prefix == text.size()) break;
+    if (prefix == text.size() || is_wildcard(cs, begin + prefix, end)) break;
     prefix += character_length(cs, begin + prefix, end);
   }
   return checked;

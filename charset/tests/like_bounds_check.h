@@ -1,8 +1,8 @@
 // The LIKE-bounds property of a collation, for the tests of each collation: for each text t and
 // each prefix p of t that ends on a character boundary and holds no '\', '_' or '%',
-// like_bounds of p followed by '%' (escape '\', one '_', many '%'; result length t's
-// characters times max_char_bytes) gives a minimum and a maximum with min <= t <= max under
-// compare_pad. A range scan built from the bounds then finds every text that the pattern
+// like_bounds of p followed by '%' (in the record's encoding; escape '\', one '_', many '%'; result
+// length t's characters times max_char_bytes) gives a minimum and a maximum with min <= t <= max
+// under compare_pad. A range scan built from the bounds then finds every text that the pattern
 // matches. Texts that hold an undecodable sequence are passed over: the bounds are made of
 // characters, and such a text may compare by its bytes past them (under the general and _bin
 // collations of the Unicode charsets). A text that breaks the property is reported as a test

@@ -1,5 +1,5 @@
 // A charset loader for tests: files come from memory, reports are recorded with their texts,
-// and lasting allocations are counted (and can be made to fail).
+// and lasting allocations and the init slots' blocks are counted (and can be made to fail).
 #ifndef CHARSET_TESTS_TEST_CHARSET_LOADER_H_
 #define CHARSET_TESTS_TEST_CHARSET_LOADER_H_
 
@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,17 @@ class Test_charset_loader : public QN_CHARSET_LOADER {
  public:
   void report(loglevel level, unsigned code, ...) override {
     // The two texts the charset reader reports under.
-    const char* format = code == 85 ? "%s." : code == 90 ? "Unknown LDML tag: '%.*s'." : "";
+    const char* format = "";
+    switch (code) {
+      case 85: format = "%s."; break;
+      case 86: format = "Failed to reset before a primary ignorable character %s."; break;
+      case 87: format = "Failed to reset before a tertiary ignorable character %s."; break;
+      case 88: format = "Shift character out of range: %s."; break;
+      case 89: format = "Reset character out of range: %s."; break;
+      case 90: format = "Unknown LDML tag: '%.*s'."; break;
+      case 91: format = "Failed to reset before a secondary ignorable character %s."; break;
+      default: break;
+    }
     char text[1100];
     va_list arguments;
     va_start(arguments, code);
@@ -54,6 +65,21 @@ class Test_charset_loader : public QN_CHARSET_LOADER {
     return QN_CHARSET_LOADER::alloc_lasting(size);
   }
 
+  // Blocks for the init slots; the block numbered fail_block (from 0) is refused.
+  void* alloc_block(size_t size) override {
+    if (block_allocations++ == fail_block) return nullptr;
+    void* block = QN_CHARSET_LOADER::alloc_block(size);
+    if (block != nullptr) live_blocks.insert(block);
+    return block;
+  }
+
+  void free_block(void* block) override {
+    if (block == nullptr) return;
+    ++blocks_freed;
+    live_blocks.erase(block);
+    QN_CHARSET_LOADER::free_block(block);
+  }
+
   // Texts by path.
   std::map<std::string, std::string> files;
   // Called at every load_file, before the file is looked up.
@@ -63,6 +89,10 @@ class Test_charset_loader : public QN_CHARSET_LOADER {
   std::atomic<int> lasting_allocations{0};
   // Lasting allocations that may still succeed; negative: no limit.
   int lasting_left = -1;
+  int block_allocations = 0;
+  int blocks_freed = 0;
+  int fail_block = -1;
+  std::set<void*> live_blocks;  // allocated and not yet freed
 };
 
 }  // namespace charset_test

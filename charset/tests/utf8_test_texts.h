@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include <gtest/gtest.h>
+
 #include "qn_charset_info.h"
 
 namespace charset_test::unicode {
@@ -40,6 +42,30 @@ inline Encoded encode(const CHARSET_INFO& cs, uint64_t code, size_t room = 8) {
   auto* p = reinterpret_cast<uint8_t*>(out.data());
   const int result = cs.charset_ops->encode_char(&cs, code, p, p + room);
   return {result, result > 0 ? out.substr(0, static_cast<size_t>(result)) : std::string()};
+}
+
+// The text in the record's encoding; a code point that does not encode fails the test.
+inline std::string encoded(const CHARSET_INFO& cs, std::u32string_view text) {
+  std::string out;
+  for (const char32_t c : text) {
+    const Encoded e = encode(cs, c);
+    EXPECT_GT(e.result, 0) << cs.name << " " << std::hex << static_cast<uint32_t>(c);
+    out += e.bytes;
+  }
+  return out;
+}
+
+struct Well_formed {
+  size_t length;
+  int error;
+  bool operator==(const Well_formed&) const = default;
+};
+
+inline Well_formed well_formed(const CHARSET_INFO& cs, const std::string& text, size_t n) {
+  int error = -1;
+  const size_t length =
+      cs.charset_ops->well_formed_length(&cs, text.data(), text.data() + text.size(), n, &error);
+  return {length, error};
 }
 
 inline int sign_of(int value) { return (value > 0) - (value < 0); }

@@ -37,7 +37,8 @@ struct QN_REORDER_PARAMS {
 };
 
 struct QN_COLLATION_PARAMS {
-  QN_REORDER_PARAMS* reorder;  // or NULL
+  // Or NULL. The ranges are computed when the library is built and never written.
+  const QN_REORDER_PARAMS* reorder;
   // Also tailor every precomposed character whose canonical decomposition holds a tailored
   // character.
   bool normalize;
@@ -51,8 +52,16 @@ struct QN_CHAR_GROUP_RANGE {
   uint16_t end;
 };
 
-// The groups core, Latin, Cyrillic, Arabic and Kana in this order, with their ranges.
+// The groups core, Latin, Cyrillic, Arabic and Kana in this order, with their ranges. Each
+// range runs from the group's first to its last primary in the 9.0.0 data (Latin from 'a' to
+// U+02AD, Cyrillic from U+0430 to U+04CF, Arabic from U+0621 to U+077B, Kana from U+3041 to
+// U+3093); the primaries between two ranges belong to other scripts.
 inline constexpr unsigned QN_CHAR_GROUP_COUNT = 5;
+inline constexpr QN_CHAR_GROUP_RANGE kUcaCharGroups[QN_CHAR_GROUP_COUNT] = {
+    {QN_CHAR_GROUP_CORE, 0x0000, 0x1C46},     {QN_CHAR_GROUP_LATIN, 0x1C47, 0x1FB5},
+    {QN_CHAR_GROUP_CYRILLIC, 0x2022, 0x21E1}, {QN_CHAR_GROUP_ARABIC, 0x22FD, 0x23D6},
+    {QN_CHAR_GROUP_KANA, 0x3D5A, 0x3D8B},
+};
 extern const QN_CHAR_GROUP_RANGE qn_uca_char_groups[QN_CHAR_GROUP_COUNT];
 
 #endif  // CHARSET_UCA_UCA_PARAMS_H_

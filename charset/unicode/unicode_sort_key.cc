@@ -89,7 +89,8 @@ size_t two_byte_key(const CHARSET_INFO* cs, const Decoder& decode, uint8_t* dst,
 size_t qn_make_sort_key_unicode(const CHARSET_INFO* cs, uint8_t* dst, size_t dstlen,
                                 unsigned nweights, const uint8_t* src, size_t srclen,
                                 unsigned flags) {
-  if (cs->charset_ops->decode_char == &qn_decode_char_utf8mb3) {
+  if (cs->charset_ops->decode_char == &qn_decode_char_utf8mb3 ||
+      cs->collation_ops->compare == &qn_compare_utf8mb3_general) {
     return two_byte_key(cs, Utf8mb3_decoder{}, dst, dstlen, nweights, src, srclen, flags);
   }
   return two_byte_key(cs, Slot_decoder{cs}, dst, dstlen, nweights, src, srclen, flags);

@@ -7,14 +7,14 @@ namespace {
 
 class Matcher {
  public:
-  Matcher(const CHARSET_INFO* cs, const QN_CASE_PAGES* pages)
-      : cs_(cs), pages_(pages), lower_(quarn::charset::weighs_lower(*cs)) {}
+  using Decode = decltype(QN_CHARSET_OPS::decode_char);
+  Matcher(const CHARSET_INFO* cs, Decode decode, const QN_CASE_PAGES* pages)
+      : cs_(cs), decode_(decode), pages_(pages), lower_(quarn::charset::weighs_lower(*cs)) {}
 
   // Decodes the character at p and steps past it; false when none decodes there.
   bool next(const char*& p, const char* end, uint64_t* code) const {
     const auto* bytes = reinterpret_cast<const uint8_t*>(p);
-    const int length =
-        cs_->charset_ops->decode_char(cs_, code, bytes, reinterpret_cast<const uint8_t*>(end));
+    const int length = decode_(cs_, code, bytes, reinterpret_cast<const uint8_t*>(end));
     if (length <= 0) return false;
     p += length;
     return true;
@@ -40,6 +40,7 @@ class Matcher {
 
  private:
   const CHARSET_INFO* cs_;
+  Decode decode_;
   const QN_CASE_PAGES* pages_;
   bool lower_;
 };
@@ -97,10 +98,23 @@ int match_level(const Matcher& m, const char* text, const char* text_end, const 
 int qn_wildcmp_unicode_level(const CHARSET_INFO* cs, const char* text, const char* text_end,
                              const char* pattern, const char* pattern_end, int escape, int one,
                              int many, const QN_CASE_PAGES* pages, int level) {
-  return match_level(Matcher(cs, pages), text, text_end, pattern, pattern_end,
+  return quarn::charset::wildcmp_unicode_decoded(cs->charset_ops->decode_char, cs, text, text_end,
+                                                 pattern, pattern_end, escape, one, many, pages,
+                                                 level);
+}
+
+namespace quarn::charset {
+
+int wildcmp_unicode_decoded(decltype(QN_CHARSET_OPS::decode_char) decode, const CHARSET_INFO* cs,
+                            const char* text, const char* text_end, const char* pattern,
+                            const char* pattern_end, int escape, int one, int many,
+                            const QN_CASE_PAGES* pages, int level) {
+  return match_level(Matcher(cs, decode, pages), text, text_end, pattern, pattern_end,
                      static_cast<uint64_t>(escape), static_cast<uint64_t>(one),
                      static_cast<uint64_t>(many), level);
 }
+
+}  // namespace quarn::charset
 
 int qn_wildcmp_unicode(const CHARSET_INFO* cs, const char* text, const char* text_end,
                        const char* pattern, const char* pattern_end, int escape, int one, int many,

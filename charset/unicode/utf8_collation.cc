@@ -1,7 +1,5 @@
 // The general collations of utf8mb3 and utf8mb4 and the operation tables of their general and
 // _bin collations.
-#include <algorithm>
-#include <climits>
 #include <cstring>
 
 #include "binary/binary_ops.h"
@@ -13,7 +11,9 @@
 #include "unicode/case_lookup.h"
 #include "unicode/unicode_engines.h"
 #include "unicode/utf8_codec.h"
+#include "unicode/utf8_collation_ops.h"
 #include "unicode/utf8_ops.h"
+#include "unicode/weight_walk.h"
 
 namespace {
 
@@ -21,69 +21,40 @@ using quarn::charset::general_weight;
 using quarn::charset::weighs_lower;
 using quarn::charset::utf8::Form;
 
-int clamped(ptrdiff_t value) {
-  return static_cast<int>(std::clamp<ptrdiff_t>(value, INT_MIN, INT_MAX));
-}
-
-// The byte comparison of what is left of both texts, where a character did not decode.
-int compare_rest(const uint8_t* a, const uint8_t* a_end, const uint8_t* b, const uint8_t* b_end) {
-  const ptrdiff_t a_left = a_end - a;
-  const ptrdiff_t b_left = b_end - b;
-  const size_t common = static_cast<size_t>(std::min(a_left, b_left));
-  const int order = common == 0 ? 0 : std::memcmp(a, b, common);
-  return order != 0 ? order : clamped(a_left - b_left);
-}
-
-// Walks both texts while their characters weigh the same. Returns true with *result set when
-// a difference or an undecodable character decided; false when a side was used up first (a
-// and b then point after the common part).
+// The characters of a utf8mb3 or utf8mb4 text and their general weights.
 template <Form form>
-bool walk_equal_weights(const CHARSET_INFO* cs, const uint8_t*& a, const uint8_t* a_end,
-                        const uint8_t*& b, const uint8_t* b_end, int* result) {
-  const QN_CASE_PAGES& pages = *cs->unicode_case_info;
-  const bool lower = weighs_lower(*cs);
-  while (a < a_end && b < b_end) {
-    uint32_t a_code = 0;
-    uint32_t b_code = 0;
-    const int a_length = quarn::charset::utf8::decode<form>(&a_code, a, a_end);
-    const int b_length = quarn::charset::utf8::decode<form>(&b_code, b, b_end);
-    if (a_length <= 0 || b_length <= 0) {
-      *result = compare_rest(a, a_end, b, b_end);
-      return true;
-    }
-    const uint64_t a_weight = general_weight(pages, a_code, lower);
-    const uint64_t b_weight = general_weight(pages, b_code, lower);
-    if (a_weight != b_weight) {
-      *result = a_weight > b_weight ? 1 : -1;
-      return true;
-    }
-    a += a_length;
-    b += b_length;
+struct Utf8_reader : quarn::charset::Rest_decides {
+  const QN_CASE_PAGES& pages;
+  bool lower;
+
+  explicit Utf8_reader(const CHARSET_INFO* cs)
+      : pages(*cs->unicode_case_info), lower(weighs_lower(*cs)) {}
+
+  int next(const uint8_t* p, const uint8_t* end, uint64_t* weight) const {
+    uint32_t code = 0;
+    const int used = quarn::charset::utf8::decode<form>(&code, p, end);
+    if (used <= 0) return 0;
+    *weight = general_weight(pages, code, lower);
+    return used;
   }
-  return false;
-}
+};
 
 template <Form form>
 int compare_general(const CHARSET_INFO* cs, const uint8_t* a, size_t alen, const uint8_t* b,
                     size_t blen, bool b_is_prefix) {
-  if (alen == 0 || blen == 0) {
-    return b_is_prefix ? -clamped(static_cast<ptrdiff_t>(blen))
-                       : clamped(static_cast<ptrdiff_t>(alen) - static_cast<ptrdiff_t>(blen));
-  }
-  const uint8_t* const a_end = a + alen;
-  const uint8_t* const b_end = b + blen;
-  int result = 0;
-  if (walk_equal_weights<form>(cs, a, a_end, b, b_end, &result)) return result;
-  return b_is_prefix ? -clamped(b_end - b) : clamped((a_end - a) - (b_end - b));
+  return quarn::charset::compare_weights(Utf8_reader<form>(cs), a, alen, b, blen, b_is_prefix);
 }
 
+// The longer text's remaining bytes against the space.
 template <Form form>
 int compare_pad_general(const CHARSET_INFO* cs, const uint8_t* a, size_t alen, const uint8_t* b,
                         size_t blen) {
   const uint8_t* const a_end = a + alen;
   const uint8_t* const b_end = b + blen;
   int result = 0;
-  if (walk_equal_weights<form>(cs, a, a_end, b, b_end, &result)) return result;
+  if (quarn::charset::walk_equal_weights(Utf8_reader<form>(cs), a, a_end, b, b_end, &result)) {
+    return result;
+  }
   const bool a_longer = a_end - a > b_end - b;
   const uint8_t* tail = a_longer ? a : b;
   const uint8_t* const tail_end = a_longer ? a_end : b_end;
@@ -203,8 +174,9 @@ int qn_compare_nocase_cstr_utf8mb4_general(const CHARSET_INFO* cs, const char* a
 int qn_wildcmp_utf8mb3_general(const CHARSET_INFO* cs, const char* text, const char* text_end,
                                const char* pattern, const char* pattern_end, int escape, int one,
                                int many) {
-  return qn_wildcmp_unicode_level(cs, text, text_end, pattern, pattern_end, escape, one, many,
-                                  cs->unicode_case_info, 1);
+  return quarn::charset::wildcmp_unicode_decoded(&qn_decode_char_utf8mb3, cs, text, text_end,
+                                                 pattern, pattern_end, escape, one, many,
+                                                 cs->unicode_case_info, 1);
 }
 
 int qn_wildcmp_utf8mb4_general(const CHARSET_INFO* cs, const char* text, const char* text_end,
@@ -214,20 +186,7 @@ int qn_wildcmp_utf8mb4_general(const CHARSET_INFO* cs, const char* text, const c
                                   cs->unicode_case_info, 1);
 }
 
-constinit const QN_COLLATION_OPS qn_collation_ops_utf8mb3_general = {
-    nullptr,
-    nullptr,
-    &qn_compare_utf8mb3_general,
-    &qn_compare_pad_utf8mb3_general,
-    &qn_make_sort_key_unicode,
-    &qn_sort_key_length_utf8mb3_general,
-    &qn_like_bounds_mb,
-    &qn_wildcmp_utf8mb3_general,
-    &qn_compare_nocase_cstr_utf8mb3_general,
-    &qn_find_substring_mb,
-    &qn_hash_utf8mb3_general,
-    &qn_can_propagate_never,
-};
+constinit const QN_COLLATION_OPS qn_collation_ops_utf8mb3_general = utf8mb3_general_collation_ops();
 
 constinit const QN_COLLATION_OPS qn_collation_ops_utf8mb3_bin = {
     nullptr,

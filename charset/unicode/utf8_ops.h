@@ -4,7 +4,9 @@
 // collations weigh one code point at a time through the record's case pages
 // (unicode/case_lookup.h). After an invalid sequence, compare and compare_pad compare the
 // remaining bytes while hash and the sort keys stop there: texts that differ only after an
-// invalid byte compare apart but hash alike and share their key. Every function is stateless.
+// invalid byte compare apart but hash alike and share their key. The utf8mb3 general collation
+// reads UTF-8 whatever the record's codec: filename uses it over its encoded (ASCII) bytes.
+// Every function is stateless.
 #ifndef CHARSET_UNICODE_UTF8_OPS_H_
 #define CHARSET_UNICODE_UTF8_OPS_H_
 

@@ -184,7 +184,13 @@ void Shell_launcher::run(std::stop_token stop, bool debug, const std::string& to
     pump_ = std::make_unique<Output_pump>(child_->stdout_fd(), child_->stderr_fd());
     pump = pump_.get();
   }
-  const Outcome outcome = wait_until_ready(stop, port, deadline);
+  Outcome outcome = wait_until_ready(stop, port, deadline);
+  {
+    // A child that ends because the program quits has not failed, and a port that opened
+    // after the quit began is no longer wanted: nothing is delivered for either.
+    std::lock_guard lock(mutex_);
+    if (terminating_) outcome = Outcome::stopped;
+  }
   if (outcome == Outcome::exited) {
     // The child's last words explain the failure: let them reach the log first.
     [[maybe_unused]] const bool closed = pump->wait_until_closed(kExitedOutputGrace);

@@ -1,0 +1,39 @@
+// One tailoring rule applied to a copy under construction: the cells it writes (a code point's
+// slot or a contraction's node), the reset's weights and the shift.
+#ifndef CHARSET_UCA_UCA_RULE_STEP_H_
+#define CHARSET_UCA_UCA_RULE_STEP_H_
+
+#include <cstdint>
+
+#include "uca/coll_rules.h"
+#include "uca/uca_data.h"
+
+namespace quarn::charset::uca {
+
+// Runtime error numbers of rules that cannot be applied.
+inline constexpr uint32_t kResetBeforePrimaryIgnorable = 86;
+inline constexpr uint32_t kResetBeforeTertiaryIgnorable = 87;
+inline constexpr uint32_t kShiftOutOfRange = 88;
+inline constexpr uint32_t kResetOutOfRange = 89;
+inline constexpr uint32_t kResetBeforeSecondaryIgnorable = 91;
+
+// 0 when the rule was applied, else one of the numbers above.
+[[nodiscard]] uint32_t apply_rule(QN_UCA_DATA* copy, const QN_TAILORING_RULE& rule,
+                                  QN_SHIFT_METHOD shift_method);
+
+// Whether the rule tailors a contraction (or a code point after a context) rather than one
+// code point.
+[[nodiscard]] inline bool is_contraction_rule(const QN_TAILORING_RULE& rule) {
+  return rule.chars[1] != 0;
+}
+
+// Code points in a zero-terminated list of QN_TAILORING_LENGTH.
+[[nodiscard]] inline size_t sequence_length(const uint64_t* codes) {
+  size_t n = 0;
+  while (n < QN_TAILORING_LENGTH && codes[n] != 0) ++n;
+  return n;
+}
+
+}  // namespace quarn::charset::uca
+
+#endif  // CHARSET_UCA_UCA_RULE_STEP_H_
