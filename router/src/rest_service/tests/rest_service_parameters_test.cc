@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace rest_service {
@@ -16,6 +17,9 @@ struct RefusedBody {
   std::string body;
   const char* message;
 };
+
+// Test names show the case's name, not its bytes.
+void PrintTo(const RefusedBody& body, std::ostream* out) { *out << body.name; }
 
 class RefusedBodies : public testing::TestWithParam<RefusedBody> {};
 
