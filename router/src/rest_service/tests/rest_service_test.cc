@@ -141,8 +141,7 @@ struct AnswerCase {
   const char* name;
   std::string request;
   int status;
-  std::string body;  // empty: not compared
-  std::string body_part = {};  // held by the body, when given
+  std::string body;
 };
 
 TEST(rest_service, AnswersAsTheTableSays) {
@@ -153,14 +152,21 @@ TEST(rest_service, AnswersAsTheTableSays) {
   const std::string too_deep = error_body(rest_service::kNestedTooDeeplyMessage);
   const std::string passwd_up = (router.modules() / "../../etc/passwd").lexically_normal().string();
   const std::string outside_link = (router.modules() / "outside.mjs").string();
+  const std::string unauthorized = R"({"message":"Unauthorized"})";
+  const std::string not_allowed = R"({"message":"Method Not Allowed"})";
+  // The executor's text of a failed import.
+  const auto not_found = [](const std::string& path) {
+    return R"({"status":"error","result":"Cannot find module ')" + path + R"('"})";
+  };
   const AnswerCase cases[] = {
       {"Echo", request_text("POST", faults, R"(["echo", {"a": [1, "x"]}])"), 200,
        R"({"status":"ok","result":{"a":[1,"x"]}})"},
-      {"NoCredentials", request_text("POST", faults, "[]", ""), 401, ""},
-      {"WrongPassword", request_text("POST", faults, "[]", std::string(kUser) + ":wrong"), 401, ""},
-      {"Get", request_text("GET", faults, ""), 405, R"({"message":"Method Not Allowed"})"},
-      {"Put", request_text("PUT", faults, "[]"), 405, R"({"message":"Method Not Allowed"})"},
-      {"Trace", request_text("TRACE", faults, ""), 405, ""},
+      {"NoCredentials", request_text("POST", faults, "[]", ""), 401, unauthorized},
+      {"WrongPassword", request_text("POST", faults, "[]", std::string(kUser) + ":wrong"), 401,
+       unauthorized},
+      {"Get", request_text("GET", faults, ""), 405, not_allowed},
+      {"Put", request_text("PUT", faults, "[]"), 405, not_allowed},
+      {"Trace", request_text("TRACE", faults, ""), 405, not_allowed},
       {"UnknownUnderBase", request_text("POST", "/api/v1/test/none", "[]"), 404,
        R"({"message":"Not Found"})"},
       {"OutsideBase", request_text("POST", "/test/faults", "[]"), 404, R"({"message":"Not Found"})"},
@@ -176,23 +182,18 @@ TEST(rest_service, AnswersAsTheTableSays) {
       {"NestedHalfAMillion", request_text("POST", faults, nested_arrays(500000)), 400, too_deep},
       {"Throw", request_text("POST", faults, R"(["throw", "x"])"), 400,
        R"({"status":"error","result":"x"})"},
-      {"ImportUp", request_text("POST", faults, R"(["import", "../../etc/passwd"])"), 400, "",
-       "Cannot find module '" + passwd_up + "'"},
+      {"ImportUp", request_text("POST", faults, R"(["import", "../../etc/passwd"])"), 400,
+       not_found(passwd_up)},
       {"ImportFileUri", request_text("POST", faults, R"(["import", "file:///etc/passwd"])"), 400,
-       "", "Cannot find module '/etc/passwd'"},
-      {"ImportLinkOut", request_text("POST", faults, R"(["import", "./outside.mjs"])"), 400, "",
-       "Cannot find module '" + outside_link + "'"},
+       not_found("/etc/passwd")},
+      {"ImportLinkOut", request_text("POST", faults, R"(["import", "./outside.mjs"])"), 400,
+       not_found(outside_link)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const RawReply reply = router.send(c.request);
     EXPECT_EQ(reply.status, c.status) << reply.body;
-    if (!c.body.empty()) {
-      EXPECT_EQ(reply.body, c.body);
-    }
-    if (!c.body_part.empty()) {
-      EXPECT_NE(reply.body.find(c.body_part), std::string::npos) << reply.body;
-    }
+    EXPECT_EQ(reply.body, c.body);
     EXPECT_TRUE(has_field(reply, "Content-Type: application/json")) << reply.head;
     if (c.status == 405 && !std::string(c.name).starts_with("Trace")) {
       EXPECT_TRUE(has_field(reply, "Allow: POST")) << reply.head;
