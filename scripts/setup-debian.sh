@@ -14,7 +14,7 @@ fi
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libicu-dev
   rapidjson-dev libssl-dev libsqlite3-dev libmicrohttpd-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev glib-networking
   xvfb xauth curl openssl python3 perl locales

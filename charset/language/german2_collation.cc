@@ -101,8 +101,10 @@ class Weight_stream {
 
 int qn_compare_german2(const CHARSET_INFO*, const uint8_t* a, size_t alen, const uint8_t* b,
                        size_t blen, bool b_is_prefix) {
-  Weight_stream x(a, alen);
-  Weight_stream y(b, blen);
+  // After a shared prefix both streams stand at a letter's start with nothing owed.
+  const size_t skip = qn_common_prefix_length(a, b, std::min(alen, blen));
+  Weight_stream x(a + skip, alen - skip);
+  Weight_stream y(b + skip, blen - skip);
   for (;;) {
     uint8_t wa = 0;
     uint8_t wb = 0;
@@ -116,8 +118,9 @@ int qn_compare_german2(const CHARSET_INFO*, const uint8_t* a, size_t alen, const
 
 int qn_compare_pad_german2(const CHARSET_INFO* cs, const uint8_t* a, size_t alen, const uint8_t* b,
                            size_t blen) {
-  Weight_stream x(a, alen);
-  Weight_stream y(b, blen);
+  const size_t skip = qn_common_prefix_length(a, b, std::min(alen, blen));
+  Weight_stream x(a + skip, alen - skip);
+  Weight_stream y(b + skip, blen - skip);
   while (!x.ended() && !y.ended()) {
     uint8_t wa = 0;
     uint8_t wb = 0;

@@ -30,6 +30,24 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
+// Within the digit limits of the scan, whatever the texts hold.
+constexpr int kFewDigits = 19;
+
+// Whether the digits before any exponent, leading zeros not counted, are at most `limit`.
+bool significant_digits_at_most(const char* s, const char* last, int limit) {
+  int count = 0;
+  bool leading = true;
+  const auto take = [&](char c) {
+    leading = leading && c == '0';
+    if (!leading) ++count;
+  };
+  for (; s < last && is_digit(*s) && count <= limit; ++s) take(*s);
+  if (s < last && *s == '.') {
+    for (++s; s < last && is_digit(*s) && count <= limit; ++s) take(*s);
+  }
+  return count <= limit;
+}
+
 // The significant digits of the number as it is scanned.
 class Digit_collector {
  public:
@@ -95,6 +113,17 @@ double qn_strtod(const char* text, const char** end, int* error) {
   if (!starts_number) {
     *end = text;
     return 0.0;
+  }
+
+  // Most texts hold few digits: from_chars reads them as they stand and rounds the very
+  // value the full scan below would reduce them to. Overflow and underflow take the scan.
+  if (significant_digits_at_most(s, last, kFewDigits)) {
+    double magnitude = 0.0;
+    const auto r = std::from_chars(s, last, magnitude);
+    if (r.ec == std::errc{}) {
+      *end = r.ptr;
+      return negative ? -magnitude : magnitude;
+    }
   }
 
   Digit_collector digits;

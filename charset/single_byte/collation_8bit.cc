@@ -40,7 +40,7 @@ int qn_compare_8bit(const CHARSET_INFO* cs, const uint8_t* a, size_t alen, const
                     size_t blen, bool b_is_prefix) {
   const uint8_t* const weights = cs->collation_map;
   const size_t common = std::min(alen, blen);
-  for (size_t i = 0; i < common; ++i) {
+  for (size_t i = qn_common_prefix_length(a, b, common); i < common; ++i) {
     if (weights[a[i]] != weights[b[i]]) return weights[a[i]] - weights[b[i]];
   }
   if (alen == blen || (b_is_prefix && blen < alen)) return 0;
@@ -51,7 +51,7 @@ int qn_compare_pad_8bit(const CHARSET_INFO* cs, const uint8_t* a, size_t alen, c
                         size_t blen) {
   const uint8_t* const weights = cs->collation_map;
   const size_t common = std::min(alen, blen);
-  for (size_t i = 0; i < common; ++i) {
+  for (size_t i = qn_common_prefix_length(a, b, common); i < common; ++i) {
     if (weights[a[i]] != weights[b[i]]) return weights[a[i]] - weights[b[i]];
   }
   return alen >= blen ? tail_order(weights, a + common, alen - common, true)

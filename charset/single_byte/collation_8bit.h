@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "qn_charset_info.h"
 
@@ -28,6 +29,25 @@ int qn_compare_8bit(const CHARSET_INFO* cs, const uint8_t* a, size_t alen, const
 // the smaller one).
 int qn_compare_pad_8bit(const CHARSET_INFO* cs, const uint8_t* a, size_t alen, const uint8_t* b,
                         size_t blen);
+
+// How many leading bytes two texts share, found a word at a time. Equal bytes weigh alike
+// in every collation without contractions, so a comparison may begin after them and give
+// the very result it gives from the start.
+inline size_t qn_common_prefix_length(const uint8_t* a, const uint8_t* b, size_t length) {
+  size_t i = 0;
+  // Blocks the compiler compares in vector registers, then words.
+  while (i + 32 <= length && std::memcmp(a + i, b + i, 32) == 0) i += 32;
+  for (; i + 8 <= length; i += 8) {
+    uint64_t x;
+    uint64_t y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    // The lowest differing byte of the little-endian words is the first in the texts.
+    if (x != y) return i + static_cast<size_t>(__builtin_ctzll(x ^ y) >> 3);
+  }
+  while (i < length && a[i] == b[i]) ++i;
+  return i;
+}
 
 // The weights of the first min(nchars, dstlen, srclen) bytes, padded as qn_sort_key_pad pads
 // but with the weight of the pad character, so that a text and the text with trailing spaces

@@ -62,7 +62,12 @@ std::string address::to_string() const {
   }
   inet_ntop(AF_INET6, bytes_.data(), text, sizeof text);
   std::string result = text;
-  if (scope_id_ != 0) result += "%" + std::to_string(scope_id_);
+  if (scope_id_ != 0) {
+    // Appended piece by piece: GCC 12 at -O3 misreads "%" + std::to_string(...) as an
+    // overlapping copy and, with -Werror, stops the Release build.
+    result += '%';
+    result += std::to_string(scope_id_);
+  }
   return result;
 }
 
