@@ -243,6 +243,40 @@ TEST_F(charset_registry, CharsetFileCollationsPadAndBoundByWeight) {
   EXPECT_TRUE(loader.reports.empty());
 }
 
+TEST_F(charset_registry, UnicodeCollationsOfCharsetFilesAreTailoredByTheirRules) {
+  loader.files = {{"charsets/Index.xml",
+                   "<charsets><charset name='utf8mb4'>"
+                   "<collation name='utf8mb4_after_a_ci' id='1360'>"
+                   "<rules><reset>a</reset><p>b</p></rules></collation>"
+                   "<collation name='utf8mb4_broken_ci' id='1361'>"
+                   "<rules><reset>a</reset></rules></collation>"
+                   "</charset></charsets>"}};
+  quarn::collation::initialize(kDirectory, &loader);
+
+  const CHARSET_INFO* cs = quarn::collation::find_by_name(Name("utf8mb4_after_a_ci"));
+  ASSERT_NE(cs, nullptr);
+  EXPECT_TRUE(is_ready(*cs));
+  const auto compare = [cs](const std::string& a, const std::string& b) {
+    const auto* pa = reinterpret_cast<const uint8_t*>(a.data());
+    const auto* pb = reinterpret_cast<const uint8_t*>(b.data());
+    return cs->collation_ops->compare(cs, pa, a.size(), pb, b.size(), false);
+  };
+  // b sorts right after a: after every text that starts with a, before B.
+  EXPECT_LT(compare("a", "b"), 0);
+  EXPECT_LT(compare("azzz", "b"), 0);
+  EXPECT_LT(compare("b", "B"), 0);
+  EXPECT_TRUE(loader.reports.empty());
+
+  EXPECT_EQ(quarn::collation::find_by_name(Name("utf8mb4_broken_ci")), nullptr);
+  ASSERT_EQ(loader.reports.size(), 1u);
+  EXPECT_EQ(loader.reports[0].level, QN_LOG_ERROR);
+  EXPECT_EQ(loader.reports[0].code, 85u);
+  EXPECT_EQ(loader.reports[0].text, "Shift expected at '' for COLLATION : utf8mb4_broken_ci.");
+  const CHARSET_INFO* broken = registry().peek_by_id(1361);
+  ASSERT_NE(broken, nullptr);
+  EXPECT_FALSE(is_ready(*broken));
+}
+
 TEST_F(charset_registry, FilesThatCannotBeUsedAreSkipped) {
   loader.files = {
       {"charsets/Index.xml",

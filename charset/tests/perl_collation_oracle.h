@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "qn_charset_info.h"
+
 namespace charset_test {
 
 struct Code_point_pair {
@@ -23,6 +25,20 @@ std::vector<int> perl_compare_signs(const std::string& allkeys_file, int uca_ver
 
 // The code points as UTF-8.
 std::string utf8(const std::vector<uint32_t>& codes);
+
+// Random pairs of texts over code points that the table file (a file of the reference data's
+// unicode folder) gives a line of their own, and a few without a line, leaving out those that
+// the collations cannot share with Perl's reading of the file: code points of contraction
+// lines (the data has no contractions), U+FDFA (cut to eight elements), noncharacters, Thai
+// and Lao prevowels (which Unicode::Collate moves after their consonant), and what excluded()
+// says.
+std::vector<Code_point_pair> random_code_point_pairs(const std::string& table, uint32_t seed,
+                                                     bool (*excluded)(uint32_t));
+
+// Fails the test for every pair of random_code_point_pairs whose compare sign differs from
+// Perl's at that level and algorithm version.
+void expect_perl_agrees(const CHARSET_INFO& cs, const std::string& table, int uca_version,
+                        int level, bool (*excluded)(uint32_t));
 
 }  // namespace charset_test
 

@@ -15,6 +15,7 @@
 
 #include "tests/collation_pair_check.h"
 #include "tests/perl_collation_oracle.h"
+#include "tests/uca_test_calls.h"
 #include "tests/uca_test_record.h"
 #include "tests/utf8_test_texts.h"
 #include "uca/uca_collation_ops.h"
@@ -22,43 +23,17 @@
 
 namespace {
 
-using charset_test::Code_point_pair;
+using charset_test::compare;
+using charset_test::compare_pad;
+using charset_test::expect_perl_agrees;
+using charset_test::hash;
+using charset_test::key;
 using charset_test::Like_bounds;
 using charset_test::Sort_keys;
 using charset_test::Text_pair;
 using charset_test::Uca_record;
-using charset_test::utf8;
 using charset_test::unicode::bytes_of;
 using charset_test::unicode::sign_of;
-
-int compare(const CHARSET_INFO& cs, const std::string& a, const std::string& b,
-            bool prefix = false) {
-  return sign_of(cs.collation_ops->compare(&cs, bytes_of(a), a.size(), bytes_of(b), b.size(),
-                                           prefix));
-}
-
-int compare_pad(const CHARSET_INFO& cs, const std::string& a, const std::string& b) {
-  return sign_of(cs.collation_ops->compare_pad(&cs, bytes_of(a), a.size(), bytes_of(b), b.size()));
-}
-
-std::vector<uint8_t> key(const CHARSET_INFO& cs, const std::string& text, size_t size,
-                         unsigned nchars, unsigned flags) {
-  std::vector<uint8_t> out(size, 0xEE);
-  out.resize(cs.collation_ops->make_sort_key(&cs, out.data(), size, nchars, bytes_of(text),
-                                             text.size(), flags));
-  return out;
-}
-
-std::vector<uint8_t> key(const CHARSET_INFO& cs, const std::string& text) {
-  return key(cs, text, 64, 0, 0);
-}
-
-std::pair<uint64_t, uint64_t> hash(const CHARSET_INFO& cs, const std::string& text) {
-  uint64_t nr1 = 1;
-  uint64_t nr2 = 4;
-  cs.collation_ops->hash(&cs, bytes_of(text), text.size(), &nr1, &nr2);
-  return {nr1, nr2};
-}
 
 const std::string kNoBreakSpace = "\xC2\xA0";
 const std::string kIdeographicSpace = "\xE3\x80\x80";
@@ -215,110 +190,20 @@ TEST_F(uca400_ops, PairCheck) {
   }
 }
 
-// The code points that the weight table file gives one line of their own, and those that take
-// part in a contraction line.
-struct Table_code_points {
-  std::vector<uint32_t> single;
-  std::set<uint32_t> in_contractions;
-};
-
-Table_code_points read_table(const std::string& path) {
-  Table_code_points out;
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#' || line[0] == '@') continue;
-    const std::string codes = line.substr(0, line.find(';'));
-    std::istringstream fields(codes);
-    std::vector<uint32_t> parsed;
-    for (std::string field; fields >> field;) parsed.push_back(std::stoul(field, nullptr, 16));
-    if (parsed.size() == 1) {
-      out.single.push_back(parsed[0]);
-    } else {
-      out.in_contractions.insert(parsed.begin(), parsed.end());
-    }
-  }
-  return out;
-}
-
-bool is_noncharacter(uint32_t c) { return (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE; }
-
-// Thai and Lao vowels written before their consonant, which Unicode::Collate moves after it
-// for these algorithm versions (the collations weigh the text in its stored order).
-bool is_prevowel(uint32_t c) { return (c >= 0x0E40 && c <= 0x0E44) || (c >= 0x0EC0 && c <= 0x0EC4); }
-
-// Random texts over code points of the table (and a few without a line), apart from those the
-// comparison cannot share: contraction members (the data has no contractions), U+FDFA (cut to
-// eight weights), Hangul syllables, noncharacters, Thai and Lao prevowels, and what excluded()
-// says.
-std::vector<Code_point_pair> random_code_point_pairs(const std::string& table, uint32_t seed,
-                                                     bool (*excluded)(uint32_t)) {
-  const Table_code_points points = read_table(table);
-  std::mt19937 random(seed);
-  std::vector<uint32_t> alphabet;
-  std::uniform_int_distribution<size_t> pick(0, points.single.size() - 1);
-  while (alphabet.size() < 400) {
-    const uint32_t c = points.single[pick(random)];
-    if (points.in_contractions.count(c) || c == 0xFDFA || (c >= 0xAC00 && c <= 0xD7A3) ||
-        is_noncharacter(c) || is_prevowel(c) || excluded(c)) {
-      continue;
-    }
-    alphabet.push_back(c);
-  }
-  for (uint32_t c : {0x20u, 0x61u, 0x41u, 0x4E00u, 0x4E01u, 0x3400u, 0x0378u, 0xE000u, 0x10FFFDu}) {
-    if (!excluded(c)) alphabet.push_back(c);
-  }
-  std::uniform_int_distribution<size_t> length(0, 5);
-  std::uniform_int_distribution<size_t> symbol(0, alphabet.size() - 1);
-  const auto text = [&] {
-    std::vector<uint32_t> out;
-    for (size_t n = length(random); n > 0; --n) out.push_back(alphabet[symbol(random)]);
-    return out;
-  };
-  std::vector<Code_point_pair> pairs;
-  for (int i = 0; i < 3000; ++i) {
-    std::vector<uint32_t> a = text();
-    pairs.push_back({std::move(a), text()});
-  }
-  // Pairs that share most of their text, so that equal and near-equal texts occur.
-  for (int i = 0; i < 1000; ++i) {
-    std::vector<uint32_t> a = text();
-    std::vector<uint32_t> b = a;
-    b.push_back(alphabet[symbol(random)]);
-    if (i % 2 == 0 && !a.empty()) a.back() = alphabet[symbol(random)];
-    pairs.push_back({std::move(a), std::move(b)});
-  }
-  return pairs;
-}
-
-void expect_perl_agrees(const CHARSET_INFO& cs, const std::string& table, int uca_version,
-                        bool (*excluded)(uint32_t)) {
-  const std::string path = std::string(QUARN_REFERENCE_DATA_DIR) + "/unicode/" + table;
-  const auto pairs = random_code_point_pairs(path, cs.id, excluded);
-  const std::vector<int> signs = charset_test::perl_compare_signs(path, uca_version, 1, pairs);
-  ASSERT_EQ(signs.size(), pairs.size());
-  size_t differing = 0;
-  for (size_t i = 0; i < pairs.size(); ++i) {
-    const int ours = compare(cs, utf8(pairs[i].a), utf8(pairs[i].b));
-    if (ours != signs[i] && ++differing <= 10) {
-      ADD_FAILURE() << cs.name << ": " << ours << " against Perl's " << signs[i] << " for "
-                    << testing::PrintToString(pairs[i].a) << " / "
-                    << testing::PrintToString(pairs[i].b);
-    }
-  }
-  EXPECT_EQ(differing, 0u);
-}
+// Perl weighs Hangul syllables through their jamo; these collations weigh them implicitly.
+bool is_hangul_syllable(uint32_t c) { return c >= 0xAC00 && c <= 0xD7A3; }
 
 TEST(uca400_second_source, UnicodeCiAgreesWithPerl) {
   const Uca_record record("utf8mb4_unicode_ci");
-  expect_perl_agrees(record.cs(), "allkeys-4.0.0.txt", 11, [](uint32_t c) { return c > 0xFFFF; });
+  expect_perl_agrees(record.cs(), "allkeys-4.0.0.txt", 11, 1,
+                     [](uint32_t c) { return c > 0xFFFF || is_hangul_syllable(c); });
 }
 
 TEST(uca400_second_source, Unicode520CiAgreesWithPerl) {
   const Uca_record record("utf8mb4_unicode_520_ci");
   // Ideographs that 5.2.0 weighs with another implicit base than this data does.
-  expect_perl_agrees(record.cs(), "allkeys-5.2.0.txt", 20, [](uint32_t c) {
-    return (c >= 0x9FA6 && c <= 0x9FCB) || (c >= 0x20000 && c <= 0x2A6D6) ||
+  expect_perl_agrees(record.cs(), "allkeys-5.2.0.txt", 20, 1, [](uint32_t c) {
+    return is_hangul_syllable(c) || (c >= 0x9FA6 && c <= 0x9FCB) || (c >= 0x20000 && c <= 0x2A6D6) ||
            (c >= 0x2A700 && c <= 0x2B734);
   });
 }

@@ -34,27 +34,34 @@ def _unescape(text):
     return _ESCAPE.sub(lambda m: chr(int(m.group(1) or m.group(2), 16)), text)
 
 
-def read_pinyin_order(path):
-    """The code points of the pinyin collation of a CLDR zh.txt, in order."""
+def read_star_order(path, collation):
+    """The code points that the "<*" lists of a CLDR collation (such as "pinyin" of zh.txt or
+    "standard" of ja.txt) put in order."""
     lines = pathlib.Path(path).read_text(encoding="utf-8").splitlines()
-    start = next((i for i, line in enumerate(lines) if line.strip() == "pinyin{"), None)
+    start = next((i for i, line in enumerate(lines) if line.strip() == collation + "{"), None)
     if start is None:
-        raise OrderError(f"{path}: no pinyin collation")
+        raise OrderError(f"{path}: no {collation} collation")
     order = []
     depth = 0
     for line in lines[start:]:
         text = line.strip()
         if text.startswith('"') and text.endswith('"'):
             rule = _unescape(text[1:-1])
-            if rule.startswith("<*"):
-                order.extend(ord(c) for c in rule[2:])
+            star = rule.find("<*")
+            if star >= 0:
+                order.extend(ord(c) for c in rule[star + 2:])
             continue
         depth += text.count("{") - text.count("}")
         if depth == 0:
             break
     if len(order) != len(set(order)) or not order:
-        raise OrderError(f"{path}: the pinyin order is empty or lists a character twice")
+        raise OrderError(f"{path}: the {collation} order is empty or lists a character twice")
     return order
+
+
+def read_pinyin_order(path):
+    """The code points of the pinyin collation of a CLDR zh.txt, in order."""
+    return read_star_order(path, "pinyin")
 
 
 def is_han(point):

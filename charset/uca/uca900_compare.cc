@@ -71,7 +71,7 @@ size_t make_sort_key(const CHARSET_INFO* cs, Decoder decoder, uint8_t* dst, size
     put(weight);
   }
   if ((flags & qn_sort_key_pad_flag) == 0) return static_cast<size_t>(out - dst);
-  std::memset(out, 0, static_cast<size_t>(end - out));
+  if (out != end) std::memset(out, 0, static_cast<size_t>(end - out));
   return static_cast<size_t>(end - dst);
 }
 

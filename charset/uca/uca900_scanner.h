@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "uca/uca900_computed_elements.h"
+#include "uca/uca_chinese_step.h"
 #include "uca/uca_collation_params.h"
 #include "uca/uca_data.h"
 #include "uca/uca_scanner.h"
@@ -37,27 +38,6 @@ inline constexpr uint16_t kJapaneseLead = 0xFB86;
   return (c >= 0x30A1 && c <= 0x30FA) || (c >= 0xFF66 && c <= 0xFF9D);
 }
 [[nodiscard]] constexpr bool is_hiragana_before(uint64_t c) { return c >= 0x3041 && c <= 0x3096; }
-
-// The Chinese collation's lead weight for an implicit weight (its Han characters take the band
-// below; the other implicit weights move down to follow it).
-[[nodiscard]] constexpr uint16_t zh_implicit_lead(uint16_t lead) {
-  switch (lead) {
-    case 0xFB00:
-      return 0xF621;
-    case 0xFB40:
-      return 0xBDBF;
-    case 0xFB41:
-      return 0xBDC0;
-    case 0xFB80:
-      return 0xBDC1;
-    case 0xFB84:
-      return 0xBDC2;
-    case 0xFB85:
-      return 0xBDC3;
-    default:
-      return static_cast<uint16_t>(lead + 0xFA62);
-  }
-}
 
 template <typename Decoder, int Levels>
 class Uca900_scanner {
@@ -183,31 +163,14 @@ class Uca900_scanner {
   const QN_UCA_CONTRACTION* contraction(uint64_t c, bool* context) {
     const uint8_t f = flags(c);
     if ((f & QN_CONTEXT_CURRENT) != 0 && (flags(prev_char_) & QN_CONTEXT_PREVIOUS) != 0) {
-      const QN_UCA_CONTRACTION* node = qn_uca_contraction_find(*data_->contractions, c);
-      node = node != nullptr ? qn_uca_contraction_find(node->context_children, prev_char_) : nullptr;
-      if (node != nullptr) {
+      if (const QN_UCA_CONTRACTION* node = context_contraction(data_, c, prev_char_); node) {
         prev_char_ = 0;
         *context = true;
         return node;
       }
     }
     if ((f & QN_CNT_FIRST) == 0) return nullptr;
-    const QN_UCA_CONTRACTION* node = qn_uca_contraction_find(*data_->contractions, c);
-    const QN_UCA_CONTRACTION* longest = nullptr;
-    const uint8_t* longest_end = position_;
-    for (const uint8_t* p = position_; node != nullptr;) {
-      if (node->is_tail) {
-        longest = node;
-        longest_end = p;
-      }
-      uint64_t next = 0;
-      const int used = decoder_(&next, p, end_);
-      if (used <= 0) break;
-      p += used;
-      node = qn_uca_contraction_find(node->children, next);
-    }
-    if (longest != nullptr) position_ = longest_end;
-    return longest;
+    return longest_contraction(data_, c, decoder_, position_, end_, &position_);
   }
 
   int adjust(uint16_t w) {

@@ -11,6 +11,9 @@
 #include "qn_charset_loader.h"
 #include "records/charset_state.h"
 #include "tables/unicode_case_pages.h"
+#include "uca/uca_chinese_step.h"
+#include "uca/uca_collation_params.h"
+#include "uca/uca_han_pages.h"
 #include "uca/uca900_computed_elements.h"
 #include "uca/uca_implicit_weights.h"
 #include "uca/uca_normalisation_rules.h"
@@ -119,10 +122,10 @@ const QN_UCA_DATA* source_data(const QN_TAILORING_RULES& rules, const CHARSET_IN
 // The copy with its own page-length and page-pointer arrays (the parent's values) and no page
 // of its own yet; NULL when the loader has no memory.
 Copy_ptr new_copy(const QN_UCA_DATA* source, const uint8_t* source_lengths,
-                  QN_CHARSET_LOADER* loader) {
+                  const QN_UCA_DATA* parent, QN_CHARSET_LOADER* loader) {
   Copy_ptr copy(new QN_UCA_DATA(*source), Copy_deleter{loader});
   const uint64_t pages = page_count(source);
-  copy->parent = source;
+  copy->parent = parent;
   copy->page_lengths = nullptr;
   copy->pages = nullptr;
   copy->has_contractions = false;
@@ -188,6 +191,75 @@ uint32_t range_error(const QN_TAILORING_RULES& rules, const QN_UCA_DATA* source,
     if (rules.rules[i].base[0] > source->max_char) return kResetOutOfRange;
   }
   return 0;
+}
+
+// The data that the rules are applied to: the source record, with the Han pages of the
+// Japanese or Chinese collation in place of its own, and its page lengths (computed for the
+// 9.0.0 record, which has none).
+class Source_view {
+ public:
+  Source_view(const QN_UCA_DATA* source, const QN_COLLATION_PARAMS* params)
+      : view_(*source), chinese_(params == &qn_zh_collation_params) {
+    const uint64_t count = page_count(source);
+    if (source->version != QN_UCA_900) {
+      lengths_.assign(source->page_lengths, source->page_lengths + count);
+      return;
+    }
+    pages_.assign(source->pages, source->pages + count);
+    if (params == &qn_ja_collation_params) {
+      for (unsigned i = 0; i < kJaHanPageCount; ++i) pages_[kJaHanFirstPage + i] = qn_ja_han_pages[i];
+    }
+    if (chinese_) {
+      for (unsigned i = 0; i < kZhHanPageCount; ++i) {
+        if (qn_zh_han_pages[i] != nullptr) pages_[kZhHanFirstPage + i] = qn_zh_han_pages[i];
+      }
+    }
+    view_.pages = pages_.data();
+    lengths_.resize(count);
+    for (uint64_t p = 0; p < count; ++p) {
+      if (pages_[p] != nullptr) lengths_[p] = uca900_page_length(pages_[p]);
+    }
+  }
+  Source_view(const Source_view&) = delete;
+  Source_view& operator=(const Source_view&) = delete;
+
+  [[nodiscard]] const QN_UCA_DATA* data() const { return &view_; }
+  [[nodiscard]] const uint8_t* lengths() const { return lengths_.data(); }
+  [[nodiscard]] bool chinese() const { return chinese_; }
+  // A page that holds the Chinese step's results already.
+  [[nodiscard]] bool is_chinese_han_page(uint64_t page) const {
+    return chinese_ && page >= kZhHanFirstPage && page < kZhHanFirstPage + kZhHanPageCount &&
+           qn_zh_han_pages[page - kZhHanFirstPage] != nullptr;
+  }
+
+ private:
+  QN_UCA_DATA view_;
+  std::vector<const uint16_t*> pages_;
+  std::vector<uint8_t> lengths_;
+  bool chinese_;
+};
+
+// The copy's own pages: those that rules rewrite, and in the Chinese collation every page with
+// weights, which the Chinese step rewrites. True when the loader has no memory.
+bool copy_pages(const CHARSET_INFO* cs, QN_CHARSET_LOADER* loader, const Source_view& source,
+                QN_UCA_DATA* copy) {
+  for (uint64_t page = 0; page < page_count(copy); ++page) {
+    if (copy->page_lengths[page] == 0) continue;
+    const bool rewritten = copy->pages[page] == nullptr;
+    if (!rewritten && (!source.chinese() || source.is_chinese_han_page(page))) continue;
+    if (qn_uca_copy_page(cs, loader, source.data(), copy, static_cast<unsigned>(page))) return true;
+    if (source.chinese() && !source.is_chinese_han_page(page)) {
+      apply_chinese_step(writable_pages(copy)[page]);
+    }
+  }
+  return false;
+}
+
+// The rules that 9.0.0 tailorings and the collation parameters add to the text's.
+bool add_parameter_rules(QN_TAILORING_RULES* rules, const QN_COLLATION_PARAMS* params) {
+  if (rules->uca->version != QN_UCA_900) return true;
+  if (!add_normalisation_rules(rules, params == &qn_zh_collation_params)) return false;
+  return params == nullptr || !params->normalize || add_decomposition_rules(rules);
 }
 
 }  // namespace
@@ -275,41 +347,33 @@ bool qn_uca_collation_init(CHARSET_INFO* cs, QN_CHARSET_LOADER* loader, QN_CHARS
     return report_failure(loader, errmsg, kRuleSyntaxError);
   }
 
-  if (rules.uca->version == QN_UCA_900 && !add_normalisation_rules(&rules, false)) return true;
+  const QN_COLLATION_PARAMS* params = cs->collation_params;
+  if (!add_parameter_rules(&rules, params)) return true;
 
   const QN_UCA_DATA* source = source_data(rules, cs);
   if (source->version == QN_UCA_520) cs->unicode_case_info = &qn_case_pages_520;
-  // The 9.0.0 record has no page lengths; the tailoring needs them for its own time only.
-  std::vector<uint8_t> uca900_lengths;
-  if (source->version == QN_UCA_900) {
-    uca900_lengths.resize(page_count(source));
-    for (uint64_t p = 0; p < uca900_lengths.size(); ++p) {
-      if (source->pages[p] != nullptr) uca900_lengths[p] = uca900_page_length(source->pages[p]);
-    }
-  }
-  const uint8_t* source_lengths =
-      source->version == QN_UCA_900 ? uca900_lengths.data() : source->page_lengths;
   const QN_TAILORING_RULE* failed = nullptr;
   if (const uint32_t code = range_error(rules, source, &failed); code != 0) {
     return report_rule_failure(loader, errmsg, code, *failed);
   }
 
-  Copy_ptr copy = new_copy(source, source_lengths, loader);
+  const Source_view view(source, source->version == QN_UCA_900 ? params : nullptr);
+  Copy_ptr copy = new_copy(view.data(), view.lengths(), source, loader);
   if (copy == nullptr) return true;
-  size_pages(rules, source, source_lengths, copy.get());
+  // The Chinese shifts sort after the Chinese primaries, which reach above the root's extra.
+  if (view.chinese()) copy->extra_primary = 0xF644;
+  size_pages(rules, view.data(), view.lengths(), copy.get());
   if (has_contraction_rules(rules)) {
     copy->has_contractions = true;
     copy->contractions = new std::vector<QN_UCA_CONTRACTION>();
     copy->contraction_flags = new uint8_t[QN_CONTRACTION_FLAGS_SIZE]();
   }
-  for (uint64_t page = 0; page < page_count(source); ++page) {
-    if (copy->pages[page] == nullptr && copy->page_lengths[page] != 0 &&
-        qn_uca_copy_page(cs, loader, source, copy.get(), static_cast<unsigned>(page))) {
-      return true;
-    }
-  }
+  if (copy_pages(cs, loader, view, copy.get())) return true;
+  const bool upper_first = source->version == QN_UCA_900 && params != nullptr &&
+                           params->case_first == 1 && cs->compare_levels == 3;
   for (int64_t i = 0; i < rules.count; ++i) {
-    if (const uint32_t code = apply_rule(copy.get(), rules.rules[i], rules.shift_method);
+    if (const uint32_t code =
+            apply_rule(copy.get(), rules.rules[i], rules.shift_method, upper_first);
         code != 0) {
       return report_rule_failure(loader, errmsg, code, rules.rules[i]);
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <vector>
 
 #include "uca/uca900_computed_elements.h"
 #include "uca/uca_implicit_weights.h"
@@ -194,14 +195,105 @@ uint32_t shift_elements(const Target& target, size_t n, const QN_TAILORING_RULE&
   return kBefore[level].error;
 }
 
+// The 9.0.0 root elements with a non-zero primary of the rule's own code points, each as
+// (tertiary, position in chars).
+struct Root_element {
+  uint16_t tertiary;
+  size_t code_point;
+};
+
+bool is_upper_tertiary(uint16_t t) {
+  return t == 0x08 || t == 0x09 || t == 0x0A || t == 0x0B || t == 0x0C || t == 0x0E ||
+         t == 0x11 || t == 0x12 || t == 0x1D;
+}
+
+// Carries the case mark of a marked tertiary (0x100 and above) on to the tertiaries after it.
+void propagate_case(const Target& target, size_t n, uint16_t mark) {
+  for (size_t k = 0; k < n; ++k) {
+    uint16_t& t = target[3 * k + 2];
+    if (t >= 0x101) {
+      mark = t & 0xFF00;
+    } else if (t != 0) {
+      t |= mark;
+    }
+  }
+}
+
+// Upper case first: the tailored elements take the case of the root elements of the tailored
+// code points, 0x100 for upper case and 0x300 for lower case in the tertiary's high byte.
+void mark_case(const Target& target, size_t n, const QN_TAILORING_RULE& rule,
+               uint16_t extra_primary) {
+  for (size_t k = 0; k < n; ++k) {
+    if (target[3 * k + 2] >= 0x101) return propagate_case(target, n, 0);
+  }
+  const bool shifted_primary = rule.before_level == 1 || rule.diff[0] != 0;
+  size_t with_primary = 0;
+  for (size_t k = 0; k < n; ++k) with_primary += target[3 * k] != 0;
+  const size_t p = with_primary - (shifted_primary && with_primary > 0 ? 1 : 0);
+
+  std::vector<Root_element> root;
+  const size_t length = sequence_length(rule.chars);
+  for (size_t i = 0; i < length; ++i) {
+    Weight_buffer cells{};
+    size_t count = 0;
+    append_elements(&qn_uca_900_data, rule.chars[i], cells, count);
+    for (size_t c = 0; c + 2 < count; c += 3) {
+      if (cells[c] != 0) root.push_back({cells[c + 2], i});
+    }
+  }
+  const size_t q = root.size();
+  size_t k = q <= p ? q : (p > 0 ? p - 1 : 0);
+  uint16_t mark = 0;
+  size_t last_marked = 0;
+  bool marked_any = false;
+  size_t uppers_left = 0;
+  size_t lowers_left = 0;
+  size_t search = 0;
+  size_t current_code_point = 0;
+  for (const Root_element& element : root) {
+    const bool upper = is_upper_tertiary(element.tertiary);
+    if (k == 0) {
+      (upper ? uppers_left : lowers_left) += 1;
+      continue;
+    }
+    if (element.code_point != current_code_point) {
+      current_code_point = element.code_point;
+      search = 0;
+    }
+    while (search < n && target[3 * search] == 0) ++search;
+    if (search == n) continue;
+    mark = upper ? 0x100 : 0x300;
+    target[3 * search + 2] |= mark;
+    last_marked = search++;
+    marked_any = true;
+    --k;
+  }
+  if (q > p) {
+    // The remaining root elements' case goes to the last element with a primary (the one
+    // before it when the shift adds the extra element).
+    mark = uppers_left == 0 ? 0x300 : lowers_left == 0 ? 0x100 : 0x200;
+    size_t skip = shifted_primary ? 1 : 0;
+    for (size_t e = n; e-- > 0;) {
+      if (target[3 * e] == 0 || skip-- > 0) continue;
+      if (target[3 * e] < extra_primary) target[3 * e + 2] |= mark;
+      break;
+    }
+  } else if (q < p) {
+    const size_t e = marked_any ? last_marked + 1 : 0;
+    if (e < n && target[3 * e] != 0 && target[3 * e] < extra_primary) target[3 * e + 2] = 0;
+  }
+  propagate_case(target, n, mark);
+}
+
 }  // namespace
 
 uint32_t apply_rule(QN_UCA_DATA* copy, const QN_TAILORING_RULE& rule,
-                    QN_SHIFT_METHOD shift_method) {
+                    QN_SHIFT_METHOD shift_method, bool upper_first) {
   const Target target = rule_target(copy, rule);
   const size_t n = qn_uca_sequence_weights(copy, target.first, target.stride, target.capacity,
                                            target.count, rule, sequence_length(rule.base),
                                            copy->version);
+  if (upper_first) mark_case(target, n, rule, copy->extra_primary);
   return copy->version == QN_UCA_900 ? shift_elements(target, n, rule, shift_method)
                                      : shift_primaries(target, n, rule, shift_method);
 }

@@ -17,9 +17,10 @@ inline constexpr uint32_t kShiftOutOfRange = 88;
 inline constexpr uint32_t kResetOutOfRange = 89;
 inline constexpr uint32_t kResetBeforeSecondaryIgnorable = 91;
 
-// 0 when the rule was applied, else one of the numbers above.
+// 0 when the rule was applied, else one of the numbers above. upper_first: the collation sorts
+// upper case first (9.0.0, three levels), so tailored weights carry case marks.
 [[nodiscard]] uint32_t apply_rule(QN_UCA_DATA* copy, const QN_TAILORING_RULE& rule,
-                                  QN_SHIFT_METHOD shift_method);
+                                  QN_SHIFT_METHOD shift_method, bool upper_first);
 
 // Whether the rule tailors a contraction (or a code point after a context) rather than one
 // code point.

@@ -38,6 +38,35 @@ struct Utf8mb4_decoder {
   }
 };
 
+// The node of c's previous-context contraction after the code point previous, or NULL.
+inline const QN_UCA_CONTRACTION* context_contraction(const QN_UCA_DATA* uca, uint64_t c,
+                                                     uint64_t previous) {
+  const QN_UCA_CONTRACTION* node = qn_uca_contraction_find(*uca->contractions, c);
+  return node != nullptr ? qn_uca_contraction_find(node->context_children, previous) : nullptr;
+}
+
+// The longest contraction that starts with c, whose following code points the decoder reads
+// from position on; *end receives the position after it. NULL when there is none.
+template <typename Decoder>
+const QN_UCA_CONTRACTION* longest_contraction(const QN_UCA_DATA* uca, uint64_t c,
+                                              const Decoder& decoder, const uint8_t* position,
+                                              const uint8_t* text_end, const uint8_t** end) {
+  const QN_UCA_CONTRACTION* node = qn_uca_contraction_find(*uca->contractions, c);
+  const QN_UCA_CONTRACTION* longest = nullptr;
+  for (const uint8_t* p = position; node != nullptr;) {
+    if (node->is_tail) {
+      longest = node;
+      *end = p;
+    }
+    uint64_t next = 0;
+    const int used = decoder(&next, p, text_end);
+    if (used <= 0) break;
+    p += used;
+    node = qn_uca_contraction_find(node->children, next);
+  }
+  return longest;
+}
+
 // The empty weight list that a scanner starts with.
 inline constexpr uint16_t kNoWeights[1] = {0};
 
@@ -98,30 +127,15 @@ class Uca_scanner {
     const uint8_t f = flags(c);
     if ((f & QN_CONTEXT_CURRENT) != 0 && weight_ != kNoWeights &&
         (flags(previous_) & QN_CONTEXT_PREVIOUS) != 0) {
-      const QN_UCA_CONTRACTION* node = qn_uca_contraction_find(*uca_->contractions, c);
-      node = node != nullptr ? qn_uca_contraction_find(node->context_children, previous_) : nullptr;
-      if (node != nullptr) {
+      if (const QN_UCA_CONTRACTION* node = context_contraction(uca_, c, previous_); node) {
         previous_ = 0;
         return node;
       }
     }
     if ((f & QN_CNT_FIRST) == 0) return nullptr;
-    const QN_UCA_CONTRACTION* node = qn_uca_contraction_find(*uca_->contractions, c);
-    const QN_UCA_CONTRACTION* longest = nullptr;
-    const uint8_t* longest_end = position_;
-    for (const uint8_t* p = position_; node != nullptr;) {
-      if (node->is_tail) {
-        longest = node;
-        longest_end = p;
-      }
-      uint64_t next = 0;
-      const int used = decoder_(&next, p, end_);
-      if (used <= 0) break;
-      p += used;
-      node = qn_uca_contraction_find(node->children, next);
-    }
+    const QN_UCA_CONTRACTION* longest =
+        longest_contraction(uca_, c, decoder_, position_, end_, &position_);
     if (longest == nullptr) return nullptr;
-    position_ = longest_end;
     characters_ += longest->length - 1;
     return longest;
   }

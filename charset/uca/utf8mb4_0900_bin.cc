@@ -19,9 +19,9 @@ size_t qn_make_sort_key_utf8mb4_0900_bin(const CHARSET_INFO*, uint8_t* dst, size
                                          unsigned, const uint8_t* src, size_t srclen,
                                          unsigned flags) {
   const size_t copied = std::min(dstlen, srclen);
-  std::memcpy(dst, src, copied);
+  if (copied != 0) std::memcpy(dst, src, copied);
   if ((flags & qn_sort_key_pad_flag) == 0) return copied;
-  std::memset(dst + copied, 0, dstlen - copied);
+  if (dstlen != copied) std::memset(dst + copied, 0, dstlen - copied);
   return dstlen;
 }
 

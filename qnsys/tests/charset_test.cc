@@ -158,6 +158,30 @@ TEST(charset_registry, UninitThenLookupStartsAgain) {
   });
 }
 
+TEST(charset_registry, UninitThenLookupInitialisesUnicodeCollationsAgain) {
+  expect_in_child([] {
+    const auto compare = [](const CHARSET_INFO* cs, const char* a, const char* b) {
+      return cs->collation_ops->compare(cs, reinterpret_cast<const uint8_t*>(a), std::strlen(a),
+                                        reinterpret_cast<const uint8_t*>(b), std::strlen(b), false);
+    };
+    const char* const ya = "\xD1\x8F";
+    for (int round = 0; round < 2; ++round) {
+      const CHARSET_INFO* root = get_charset(255, 0);
+      ASSERT_EQ(root, &qn_charset_utf8mb4_0900_ai_ci);
+      EXPECT_NE(root->state & CS_STATE_READY, 0u);
+      EXPECT_EQ(compare(root, "a", "A"), 0);
+      const CHARSET_INFO* ru = get_charset(306, 0);
+      ASSERT_NE(ru, nullptr);
+      EXPECT_LT(compare(ru, ya, "a"), 0);
+      const QN_UCA_DATA* tailored = ru->uca_data;
+      charset_uninit();
+      EXPECT_EQ(root->state & CS_STATE_READY, 0u);
+      EXPECT_EQ(ru->state & CS_STATE_READY, 0u);
+      EXPECT_NE(ru->uca_data, tailored);
+    }
+  });
+}
+
 TEST(charset_registry, CharsetDirectoryAddsCollations) {
   expect_in_child([] {
     Temp_dir directory;
