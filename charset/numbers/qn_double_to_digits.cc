@@ -32,8 +32,8 @@ Digits scientific_to_digits(char* buf, const char* last) {
   if (p < last) {
     ++p;  // 'e'
     const bool negative = *p == '-';
-    ++p;  // the sign is always written
-    std::from_chars(p, last, exponent);
+    // The sign is always written, then two or three digits.
+    for (++p; p < last; ++p) exponent = exponent * 10 + (*p - '0');
     if (negative) exponent = -exponent;
   }
   const int length = trim_trailing_zeros(buf, static_cast<int>(out - buf));

@@ -3,10 +3,12 @@
 // conversion of that reduced text only, so it never sees a sign, "inf", "nan" or "0x".
 #include "qn_numbers.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cfloat>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <system_error>
 
 namespace {
@@ -33,19 +35,20 @@ bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 // Within the digit limits of the scan, whatever the texts hold.
 constexpr int kFewDigits = 19;
 
-// Whether the digits before any exponent, leading zeros not counted, are at most `limit`.
-bool significant_digits_at_most(const char* s, const char* last, int limit) {
-  int count = 0;
-  bool leading = true;
-  const auto take = [&](char c) {
-    leading = leading && c == '0';
-    if (!leading) ++count;
+// For the number from_chars read in [s, last): at most kFewDigits significant digits before
+// its exponent. Found by searching, not by looking at every digit.
+bool has_few_digits(const char* s, const char* last) {
+  if (last - s <= kFewDigits) return true;
+  const auto find = [last](const char* from, char c) {
+    const void* at = std::memchr(from, c, static_cast<size_t>(last - from));
+    return at == nullptr ? last : static_cast<const char*>(at);
   };
-  for (; s < last && is_digit(*s) && count <= limit; ++s) take(*s);
-  if (s < last && *s == '.') {
-    for (++s; s < last && is_digit(*s) && count <= limit; ++s) take(*s);
-  }
-  return count <= limit;
+  const char* mantissa_end = std::min(find(s, 'e'), find(s, 'E'));
+  const char* first = s;
+  while (first < mantissa_end && (*first == '0' || *first == '.')) ++first;
+  const char* point = find(first, '.');
+  const ptrdiff_t digits = (mantissa_end - first) - (point < mantissa_end ? 1 : 0);
+  return digits <= kFewDigits;
 }
 
 // The significant digits of the number as it is scanned.
@@ -117,10 +120,10 @@ double qn_strtod(const char* text, const char** end, int* error) {
 
   // Most texts hold few digits: from_chars reads them as they stand and rounds the very
   // value the full scan below would reduce them to. Overflow and underflow take the scan.
-  if (significant_digits_at_most(s, last, kFewDigits)) {
+  {
     double magnitude = 0.0;
     const auto r = std::from_chars(s, last, magnitude);
-    if (r.ec == std::errc{}) {
+    if (r.ec == std::errc{} && has_few_digits(s, r.ptr)) {
       *end = r.ptr;
       return negative ? -magnitude : magnitude;
     }

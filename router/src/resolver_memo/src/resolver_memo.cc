@@ -96,11 +96,14 @@ ResolveResult ResolverMemo::ResolverMemoImpl::resolve_host(const std::string& na
 bool ResolverMemo::ResolverMemoImpl::lookup_cache(const std::string& name, CachePolicy policy,
                                                   ResolvedAddresses* out,
                                                   std::shared_ptr<TemporaryEntry>* entry) {
+  // Read before the lock, which every caller of the cache takes: the clock is not cheap.
+  const auto now = policy == CachePolicy::kCached ? resolver_memo::now()
+                                                  : resolver_memo::Clock::time_point{};
   std::lock_guard lock(cache_mutex);
   if (policy == CachePolicy::kCached) {
     if (Entry* cached = memo.find(name)) {
       memo.policy().access(name);
-      if (resolver_memo::now() - cached->created < cached->ttl) {
+      if (now - cached->created < cached->ttl) {
         out->addresses = cached->addresses;
         out->ttl = static_cast<uint32_t>(cached->ttl.count());
         ++cached->hits;
