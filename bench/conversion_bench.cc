@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/bench_goal.h"
+#include "bench/bench_collation.h"
 #include "bench/seeded_texts.h"
 #include "charset/include/qn_charset_conv.h"
 #include "qnsys/charset.h"
@@ -38,17 +39,8 @@ constexpr Encoding kEncodings[] = {
     {"euckr", "euckr_korean_ci", "EUC-KR"},
 };
 
-const CHARSET_INFO* collation(const char* name) {
-  const CHARSET_INFO* cs = get_charset_by_name(name, 0);
-  if (cs == nullptr) {
-    std::fprintf(stderr, "no collation %s\n", name);
-    std::exit(1);
-  }
-  return cs;
-}
-
 const CHARSET_INFO* utf8mb4() {
-  static const CHARSET_INFO* cs = collation("utf8mb4_general_ci");
+  static const CHARSET_INFO* cs = quarn_bench::collation("utf8mb4_general_ci");
   return cs;
 }
 
@@ -180,7 +172,7 @@ void add_row(const std::string& row, const CHARSET_INFO* to, const CHARSET_INFO*
 void add_rows() {
   unsigned seed = 400;
   for (const Encoding& e : kEncodings) {
-    const CHARSET_INFO* cs = collation(e.collation);
+    const CHARSET_INFO* cs = quarn_bench::collation(e.collation);
     iconv_t to_utf8 = open_iconv("UTF-8", e.iconv_name);
     iconv_t from_utf8 = open_iconv(e.iconv_name, "UTF-8");
     const Repertoire r = repertoire(cs, to_utf8, from_utf8);

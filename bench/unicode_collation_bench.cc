@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bench/bench_goal.h"
+#include "bench/bench_collation.h"
 #include "bench/seeded_texts.h"
 #include "qnsys/charset.h"
 
@@ -69,15 +70,6 @@ int sign(int value) { return (value > 0) - (value < 0); }
   std::fprintf(stderr, "%s: ours %d, peer %d\n  a: %s\n  b: %s\n", what, ours, peer, a.c_str(),
                b.c_str());
   std::exit(1);
-}
-
-const CHARSET_INFO* collation(const char* name) {
-  const CHARSET_INFO* cs = get_charset_by_name(name, 0);
-  if (cs == nullptr) {
-    std::fprintf(stderr, "no collation %s\n", name);
-    std::exit(1);
-  }
-  return cs;
 }
 
 struct PairCase {
@@ -180,7 +172,7 @@ std::vector<std::unique_ptr<PairCase>> g_pair_cases;
 const PairCase* pair_case(const char* name, UCollator* icu, Script script, size_t length,
                           unsigned seed) {
   auto c = std::make_unique<PairCase>();
-  c->cs = collation(name);
+  c->cs = quarn_bench::collation(name);
   c->icu = icu;
   c->pairs = quarn_bench::seeded_pairs(script, length, kPairs, seed);
   for (const TextPair& p : c->pairs) {
@@ -322,7 +314,7 @@ void add_wildcard_rows() {
   for (const Script script : kScripts) {
     auto contains = std::make_unique<WildcardCase>();
     auto prefix = std::make_unique<WildcardCase>();
-    contains->cs = prefix->cs = collation("utf8mb4_0900_ai_ci");
+    contains->cs = prefix->cs = quarn_bench::collation("utf8mb4_0900_ai_ci");
     contains->pattern = "%abc%";
     prefix->pattern = "a_c%";
     std::mt19937 engine(++seed);

@@ -60,7 +60,7 @@ std::string seeded_text(std::mt19937& engine) {
       "a", "Z", " ", "'", "\\", "\x7F", "\xC3\xA9", "\xD0\x96", "\xE4\xB8\x80", "\xE2\x82\xAC",
       "\xF0\x9F\x98\x80", "\x80", "\x81", "\x9D", "\xC3", "\xE4\xB8", "\xFF", "\xED\xA0\x80",
       "\x81\x40", "\xB0\xA1", "\x82\xA0", "\xA4\x40", "\xA1", "\xDF", "\x81\x7F", "\xFE\x50",
-      "\xF4\x90\x80\x80"};
+      "\xF4\x90\x80\x80", "\xE9", "\xA0", "\x90", "\xF6"};
   std::string text;
   const size_t pieces = engine() % 24;
   for (size_t i = 0; i < pieces; ++i) text += kPieces[engine() % kPieces.size()];
