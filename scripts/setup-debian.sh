@@ -18,6 +18,9 @@ packages=(
   rapidjson-dev libssl-dev libsqlite3-dev libmicrohttpd-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev glib-networking
   xvfb xauth curl openssl python3 perl locales
+  # The fuzz preset: clang alone brings neither the fuzzer and sanitizer runtimes
+  # (libclang-rt-14-dev) nor llvm-symbolizer (llvm-14), without which reports have no stack.
+  clang libclang-rt-14-dev llvm-14
 )
 # Runtime libraries of libnode108, which an unpacked copy does not pull in.
 libnode_runtime=(libuv1 libc-ares2 libbrotli1 libnghttp2-14 libicu72)

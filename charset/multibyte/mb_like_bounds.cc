@@ -2,8 +2,9 @@
 // and Unicode collations.
 //
 // A prefix never ends inside a multibyte character or inside a contraction of the record's
-// Unicode collation data: a character that may start a contraction is treated as the end of
-// the fixed prefix when its partner cannot be included.
+// Unicode collation data: a pair that makes a contraction goes into the bounds whole or not at
+// all, and the fixed prefix ends before a contraction that the text after it may continue
+// (multibyte/like_contraction_cut.h).
 #include <cstring>
 
 #include "multibyte/like_contraction_cut.h"

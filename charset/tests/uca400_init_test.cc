@@ -116,6 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
         {"LaterRulesSeeEarlierOnes", "&a < b &b < c", 'c', {uint16_t(weight('a') + 2)}},
         {"Version520", "[version 5.2.0] &a < b", 'b', {0x1210}},
         {"TailoredSpace", "&a < \\u0020", 0x20, {uint16_t(weight('a') + 1)}},
+        {"NulEndsAContraction", "&a < \\u0 x", 0, {uint16_t(weight('a') + 1)}},
     }),
     [](const testing::TestParamInfo<Weight_case>& info) { return info.param.description; });
 

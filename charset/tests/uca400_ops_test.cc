@@ -28,6 +28,7 @@ using charset_test::compare_pad;
 using charset_test::expect_perl_agrees;
 using charset_test::hash;
 using charset_test::key;
+using charset_test::recode;
 using charset_test::Like_bounds;
 using charset_test::Sort_keys;
 using charset_test::Text_pair;
@@ -156,19 +157,20 @@ TEST_F(uca400_ops, InlineAndGenericFormsAgree) {
   }
 }
 
-TEST_F(uca400_ops, PairCheck) {
-  const std::vector<Text_pair> built = {
-      {"a", "a  "},
-      {"a" + kNoBreakSpace, "a"},
-      {"a" + kIdeographicSpace, "a"},
-      {kAUmlaut, "a"},
-      {kSharpS, "ss"},
-      {"a" + kCombiningGrave, "a"},
-      {"A\xFFx", "a\xFFx"},
-      {"ab\xFF", "ab"},
-      {"a\t", "a"},
+// Pairs that the pair check needs in every charset: trailing spaces and characters that weigh
+// like the space, accents, expansions, ignorables and invalid tails.
+std::vector<Text_pair> built_pairs() {
+  return {
+      {"a", "a  "},        {"a" + kNoBreakSpace, "a"}, {"a" + kIdeographicSpace, "a"},
+      {kAUmlaut, "a"},     {kSharpS, "ss"},            {"a" + kCombiningGrave, "a"},
+      {"A\xFF", "a\xFF"}, {"ab\xFF", "ab"},            {"a\t", "a"},
       {"\xE4\xB8\x80", "\xE4\xB8\x81"},
   };
+}
+
+TEST_F(uca400_ops, PairCheck) {
+  std::vector<Text_pair> built = built_pairs();
+  built.push_back({"A\xFFx", "a\xFFx"});
   const std::vector<std::string> alphabet = {"a", "A", "b", " ", kNoBreakSpace, kIdeographicSpace,
                                              kAUmlaut, kSharpS, "s", kCombiningGrave,
                                              "\xE4\xB8\x80", kU10000, "\xEF\xBF\xBF", "\xFF"};
@@ -187,6 +189,46 @@ TEST_F(uca400_ops, PairCheck) {
         charset_test::check_collation_pairs(cs, pairs, Sort_keys::padded, Like_bounds::checked);
     EXPECT_GT(counts.equal, 0u);
     EXPECT_GT(counts.keys_compared, pairs.size() / 2);
+  }
+}
+
+TEST_F(uca400_ops, WideCharsets) {
+  const std::vector<Text_pair> built = built_pairs();
+  const std::vector<std::string> alphabet = {"a", "A", "b", " ", kNoBreakSpace, kIdeographicSpace,
+                                             kAUmlaut, kSharpS, "s", kCombiningGrave,
+                                             "\xE4\xB8\x80", kU10000, "\xEF\xBF\xBF"};
+  const std::vector<std::string> bmp_alphabet = {"a", "A", "b", " ", kNoBreakSpace, kSharpS,
+                                                 "ss", kCombiningGrave, "\xE4\xB8\x80",
+                                                 "\xE2\x82\xAC"};
+  for (const char* name : {"ucs2_unicode_ci", "ucs2_unicode_520_ci", "utf16_unicode_ci",
+                           "utf16_unicode_520_ci", "utf32_unicode_ci", "utf32_unicode_520_ci"}) {
+    SCOPED_TRACE(name);
+    const Uca_record record(name);
+    ASSERT_TRUE(record.initialised());
+    const CHARSET_INFO& cs = record.cs();
+    std::vector<Text_pair> pairs;
+    for (const Text_pair& pair : built) pairs.push_back({recode(cs, pair.a), recode(cs, pair.b)});
+    for (const Text_pair& pair : charset_test::random_pairs(alphabet, 1500, 6, cs.id)) {
+      pairs.push_back({recode(cs, pair.a), recode(cs, pair.b)});
+    }
+    const charset_test::Pair_counts counts =
+        charset_test::check_collation_pairs(cs, pairs, Sort_keys::padded, Like_bounds::checked);
+    EXPECT_GT(counts.equal, 0u);
+    EXPECT_GT(counts.keys_compared, pairs.size() / 2);
+    // The generic form over the charset's decoder agrees with the inline utf8mb4 form.
+    const bool is_520 = cs.uca_data->version == QN_UCA_520;
+    const CHARSET_INFO& same_data = is_520 ? unicode520_.cs() : unicode_.cs();
+    const bool bmp_only = cs.max_char_bytes == 2;
+    for (const Text_pair& pair :
+         charset_test::random_pairs(bmp_only ? bmp_alphabet : alphabet, 500, 6, cs.id + 1)) {
+      const std::string a = recode(cs, pair.a);
+      const std::string b = recode(cs, pair.b);
+      EXPECT_EQ(compare(cs, a, b), compare(same_data, pair.a, pair.b));
+      EXPECT_EQ(compare_pad(cs, a, b), compare_pad(same_data, pair.a, pair.b));
+      EXPECT_EQ(key(cs, a, 40, 8, qn_sort_key_pad_flag),
+                key(same_data, pair.a, 40, 8, qn_sort_key_pad_flag));
+      EXPECT_EQ(hash(cs, a), hash(same_data, pair.a));
+    }
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include "qn_charset_info.h"
 #include "tests/utf8_test_texts.h"
+#include "unicode/utf8_ops.h"
 
 namespace charset_test {
 
@@ -45,6 +46,23 @@ inline std::pair<uint64_t, uint64_t> hash(const CHARSET_INFO& cs, const std::str
   uint64_t nr2 = 4;
   cs.collation_ops->hash(&cs, unicode::bytes_of(text), text.size(), &nr1, &nr2);
   return {nr1, nr2};
+}
+
+// The UTF-8 text in the charset of cs; a byte that is no UTF-8 ends the text with one lone
+// byte (a cut character in every wide charset).
+inline std::string recode(const CHARSET_INFO& cs, const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    uint64_t code = 0;
+    const int used = qn_decode_char_utf8mb4(nullptr, &code, unicode::bytes_of(text) + i,
+                                            unicode::bytes_of(text) + text.size());
+    if (used <= 0) return out + "\xFF";
+    uint8_t unit[8];
+    const int written = cs.charset_ops->encode_char(&cs, code, unit, unit + sizeof unit);
+    out.append(reinterpret_cast<const char*>(unit), written > 0 ? static_cast<size_t>(written) : 0);
+    i += static_cast<size_t>(used);
+  }
+  return out;
 }
 
 }  // namespace charset_test

@@ -8,6 +8,7 @@
 
 #include "tests/like_bounds_check.h"
 #include "tests/test_records.h"
+#include "tests/uca_test_calls.h"
 #include "tests/uca_test_record.h"
 #include "uca/uca_collation_ops.h"
 
@@ -153,12 +154,20 @@ TEST(uca_wildcard, LikeBoundsKeepContractionsWhole) {
        {"\xDB\x8C\xD9\x94\xD8\xA7", "\xDB\x8C\xD8\xA7", "a\xDB\x8C\xD9\x94"}},
       {"utf8mb4_unicode_ci", "&a < bcd", {"bcd", "bcdx", "bcx", "abcd"}},
       {"utf8mb3_unicode_ci", "&D<dz &DZ<dzs", {"dzsa", "dza"}},
+      {"utf16_unicode_ci", "&c < ch", {"cha", "ch", "c", "chh"}},
+      {"utf16_unicode_ci", "&D<dz &DZ<dzs", {"dzsa", "dza", "dzs", "ddzs"}},
+      {"utf16_unicode_ci", "&\xDB\x8C<\xDB\x8C\xD9\x94",
+       {"\xDB\x8C\xD9\x94\xD8\xA7", "\xDB\x8C\xD8\xA7"}},
+      {"utf32_unicode_ci", "&D<dz &DZ<dzs", {"dzsa", "dza"}},
+      {"ucs2_unicode_ci", "&D<dz &DZ<dzs", {"dzsa", "dza"}},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.rules);
+    SCOPED_TRACE(std::string(row.collation) + " " + row.rules);
     const Uca_record record(row.collation, row.rules);
     ASSERT_TRUE(record.initialised()) << record.errmsg.argument;
-    EXPECT_GT(charset_test::check_like_bounds(record.cs(), row.texts), 0u);
+    std::vector<std::string> texts;
+    for (const std::string& text : row.texts) texts.push_back(charset_test::recode(record.cs(), text));
+    EXPECT_GT(charset_test::check_like_bounds(record.cs(), texts), 0u);
   }
 }
 

@@ -22,17 +22,18 @@ inline constexpr uint32_t kResetBeforeSecondaryIgnorable = 91;
 [[nodiscard]] uint32_t apply_rule(QN_UCA_DATA* copy, const QN_TAILORING_RULE& rule,
                                   QN_SHIFT_METHOD shift_method, bool upper_first);
 
-// Whether the rule tailors a contraction (or a code point after a context) rather than one
-// code point.
-[[nodiscard]] inline bool is_contraction_rule(const QN_TAILORING_RULE& rule) {
-  return rule.chars[1] != 0;
-}
-
 // Code points in a zero-terminated list of QN_TAILORING_LENGTH.
 [[nodiscard]] inline size_t sequence_length(const uint64_t* codes) {
   size_t n = 0;
   while (n < QN_TAILORING_LENGTH && codes[n] != 0) ++n;
   return n;
+}
+
+// Whether the rule tailors a contraction (or a code point after a context) rather than one
+// code point. A tailored U+0000 ("\u0") ends the list: what follows it in a contraction is
+// not part of the rule.
+[[nodiscard]] inline bool is_contraction_rule(const QN_TAILORING_RULE& rule) {
+  return rule.with_context ? rule.chars[1] != 0 : sequence_length(rule.chars) >= 2;
 }
 
 }  // namespace quarn::charset::uca

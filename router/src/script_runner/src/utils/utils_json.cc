@@ -1,9 +1,12 @@
 #include "utils/utils_json.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 #include <rapidjson/error/en.h>
@@ -488,18 +491,79 @@ std::uint64_t checked_uint(const rapidjson::Value* member, const char* name) {
 }
 
 // Iterative parsing gives the same documents and errors as the recursive parser, but deeply
-// nested input cannot exhaust the stack. Full precision reads back every double that the
-// writer writes; the default precision misreads about one in ten.
+// nested input cannot exhaust the stack. Numbers reach the handler as their text: the reader
+// still finds every malformed or too long number, and Number_reader converts the rest.
 constexpr unsigned k_parse_flags = rapidjson::kParseDefaultFlags | rapidjson::kParseIterativeFlag |
-                                   rapidjson::kParseFullPrecisionFlag;
+                                   rapidjson::kParseNumbersAsStringsFlag;
 
+// Only the error matters here: the document is read for its error code and offset.
 void parse_into(Document& document, std::string_view text) {
   Text_stream input(text);
   document.ParseStream<k_parse_flags, rapidjson::UTF8<>>(input);
 }
 
-// Hands every reader event on to a document, and stops the reader at a number that does not
-// fit a double.
+// Beyond the double range one way or the other, whether the number is too large: its first
+// significant digit stands at a power of ten of 0 or more once the exponent is applied.
+bool too_large(std::string_view number) {
+  if (number.front() == '-') number.remove_prefix(1);
+  const std::size_t e = number.find_first_of("eE");
+  const std::string_view mantissa = number.substr(0, e);
+  long long exponent = 0;
+  if (e != std::string_view::npos) {
+    std::string_view digits = number.substr(e + 1);
+    const bool negative = digits.front() == '-';
+    if (digits.front() == '-' || digits.front() == '+') digits.remove_prefix(1);
+    for (const char digit : digits) {
+      exponent = std::min(exponent * 10 + (digit - '0'), 1000000000LL);  // saturates
+    }
+    if (negative) exponent = -exponent;
+  }
+  const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+  const auto first = static_cast<long long>(mantissa.find_first_of("123456789"));
+  const auto integer_digits = static_cast<long long>(point);
+  const long long power =
+      first < integer_digits ? integer_digits - first - 1 : integer_digits - first;
+  return power + exponent >= 0;
+}
+
+// Converts a number's text as the reader would, but correctly rounded (the reader's own full
+// precision misreads a zero with a large exponent, "0e80", through undefined behaviour):
+// an integer of 32 bits, then of 64 bits, else a double; false for one beyond the double
+// range, which stops the reader.
+template <typename Handler>
+bool read_number(std::string_view number, Handler& handler) {
+  const bool minus = number.front() == '-';
+  if (number.find_first_of(".eE") == std::string_view::npos) {
+    const std::string_view digits = number.substr(minus ? 1 : 0);
+    std::uint64_t magnitude = 0;
+    const auto [end, error] =
+        std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
+    if (error == std::errc() && end == digits.data() + digits.size()) {
+      constexpr std::uint64_t k_int64_magnitude = std::uint64_t{1} << 63;
+      if (!minus && magnitude <= std::numeric_limits<std::uint32_t>::max()) {
+        return handler.Uint(static_cast<unsigned>(magnitude));
+      }
+      if (!minus) return handler.Uint64(magnitude);
+      if (magnitude <= std::uint64_t{1} << 31) {
+        return handler.Int(static_cast<int>(-static_cast<std::int64_t>(magnitude)));
+      }
+      if (magnitude <= k_int64_magnitude) {
+        return handler.Int64(magnitude == k_int64_magnitude
+                                 ? std::numeric_limits<std::int64_t>::min()
+                                 : -static_cast<std::int64_t>(magnitude));
+      }
+    }
+  }
+  double value = 0.0;
+  if (std::from_chars(number.data(), number.data() + number.size(), value).ec ==
+      std::errc::result_out_of_range) {
+    if (too_large(number)) return false;
+    value = minus ? -0.0 : 0.0;
+  }
+  return handler.Double(value);
+}
+
+// Hands every reader event on to a document, converting numbers with read_number.
 class Finite_number_forwarder {
  public:
   using Ch = char;
@@ -511,9 +575,9 @@ class Finite_number_forwarder {
   bool Uint(unsigned u) { return m_target.Uint(u); }
   bool Int64(std::int64_t i) { return m_target.Int64(i); }
   bool Uint64(std::uint64_t u) { return m_target.Uint64(u); }
-  bool Double(double d) { return std::isfinite(d) && m_target.Double(d); }
-  bool RawNumber(const Ch* text, rapidjson::SizeType length, bool copy) {
-    return m_target.RawNumber(text, length, copy);
+  bool Double(double d) { return m_target.Double(d); }
+  bool RawNumber(const Ch* text, rapidjson::SizeType length, bool /*copy*/) {
+    return read_number(std::string_view(text, length), *this);
   }
   bool String(const Ch* text, rapidjson::SizeType length, bool copy) {
     return m_target.String(text, length, copy);

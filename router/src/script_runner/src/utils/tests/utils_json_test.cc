@@ -207,6 +207,54 @@ TEST(shcore_json, AppendJson) {
   EXPECT_EQ(keyed.str(), "{\"raw\":{\"x\":[]}}");
 }
 
+// Numbers keep the reader's kinds, and doubles are read correctly rounded: a zero significand
+// with a large exponent once read as garbage (0e80 as about 1.3e266).
+TEST(shcore_json, NumbersReadAsTheirKindAndValue) {
+  enum Kind { k_uint, k_uint64, k_int, k_int64, k_double };
+  struct Case {
+    const char* text;
+    Kind kind;
+    double value;
+  };
+  const Case cases[] = {
+      {"0", k_uint, 0},
+      {"-0", k_uint, 0},  // an integer zero has no sign
+      {"4294967295", k_uint, 4294967295.0},
+      {"4294967296", k_uint64, 4294967296.0},
+      {"18446744073709551615", k_uint64, 18446744073709551615.0},
+      {"18446744073709551616", k_double, 18446744073709551616.0},
+      {"-2147483648", k_int, -2147483648.0},
+      {"-2147483649", k_int64, -2147483649.0},
+      {"-9223372036854775808", k_int64, -9223372036854775808.0},
+      {"-9223372036854775809", k_double, -9223372036854775809.0},
+      {"123456789012345678901234567890", k_double, 123456789012345678901234567890.0},
+      {"0e80", k_double, 0.0},
+      {"0.000e300", k_double, 0.0},
+      {"0e-80", k_double, 0.0},
+      {"-0e80", k_double, -0.0},
+      {"-0.0", k_double, -0.0},
+      {"1e-400", k_double, 0.0},
+      {"-1e-400", k_double, -0.0},
+      {"4.9e-324", k_double, 4.9e-324},
+      {"0.1", k_double, 0.1},
+      {"1E2", k_double, 100.0},
+      {"2.5e+3", k_double, 2500.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const json::Document document = json::parse(std::string("[") + c.text + "]");
+    ASSERT_FALSE(document.HasParseError());
+    const rapidjson::Value& number = document[0];
+    EXPECT_EQ(number.IsDouble(), c.kind == k_double);
+    EXPECT_EQ(number.IsUint() && !number.IsDouble(), c.kind == k_uint);
+    EXPECT_EQ(number.IsUint64() && !number.IsUint() && !number.IsDouble(), c.kind == k_uint64);
+    EXPECT_EQ(number.IsInt() && !number.IsUint(), c.kind == k_int);
+    EXPECT_EQ(number.IsInt64() && !number.IsInt() && !number.IsUint64(), c.kind == k_int64);
+    EXPECT_EQ(number.GetDouble(), c.value);
+    EXPECT_EQ(std::signbit(number.GetDouble()), std::signbit(c.value));
+  }
+}
+
 TEST(shcore_json, NumbersBeyondTheDoubleRangeAreRefused) {
   struct Case {
     const char* text;
