@@ -47,7 +47,11 @@ struct General_path {
   Record_copy copy;
 };
 
+// The registry keeps its loader: one for the whole program, set up once.
 const CHARSET_INFO& record(const char* name) {
+  static charset_test::Test_charset_loader loader;
+  static const bool initialised = (quarn::collation::initialize(nullptr, &loader), true);
+  (void)initialised;
   const CHARSET_INFO* cs = quarn::collation::find_by_name(quarn::collation::Name(name));
   if (cs == nullptr) throw std::invalid_argument(name);
   return *cs;
@@ -82,8 +86,6 @@ Converted convert(const CHARSET_INFO& to, const CHARSET_INFO& from, const std::s
 }
 
 TEST(charset_convert_paths, InlinedCodecsAnswerAsTheGeneralLoop) {
-  charset_test::Test_charset_loader loader;
-  quarn::collation::initialize(nullptr, &loader);
   static const char* const kNames[] = {
       "latin1_swedish_ci", "cp1251_general_ci",  "utf8mb4_general_ci", "utf8mb3_general_ci",
       "gbk_chinese_ci",    "sjis_japanese_ci",   "big5_chinese_ci",    "euckr_korean_ci",
