@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/bench_goal.h"
 #include "bench/bench_collation.h"
+#include "bench/bench_goal.h"
 #include "bench/seeded_texts.h"
 #include "charset/include/qn_charset_conv.h"
 #include "qnsys/charset.h"

@@ -58,11 +58,16 @@ size_t utf8_length(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : 3; }
 
 const char* script_name(Script script) {
   switch (script) {
-    case Script::kAscii: return "ascii";
-    case Script::kLatin: return "latin";
-    case Script::kCyrillic: return "cyrillic";
-    case Script::kCjk: return "cjk";
-    case Script::kMixed: return "mixed";
+    case Script::kAscii:
+      return "ascii";
+    case Script::kLatin:
+      return "latin";
+    case Script::kCyrillic:
+      return "cyrillic";
+    case Script::kCjk:
+      return "cjk";
+    case Script::kMixed:
+      return "mixed";
   }
   return "?";
 }

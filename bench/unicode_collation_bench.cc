@@ -19,8 +19,8 @@
 #include <tuple>
 #include <vector>
 
-#include "bench/bench_goal.h"
 #include "bench/bench_collation.h"
+#include "bench/bench_goal.h"
 #include "bench/seeded_texts.h"
 #include "qnsys/charset.h"
 
@@ -65,8 +65,8 @@ unsigned characters(const std::string& utf8) {
 
 int sign(int value) { return (value > 0) - (value < 0); }
 
-[[noreturn]] void disagree(const char* what, const std::string& a, const std::string& b,
-                           int ours, int peer) {
+[[noreturn]] void disagree(const char* what, const std::string& a, const std::string& b, int ours,
+                           int peer) {
   std::fprintf(stderr, "%s: ours %d, peer %d\n  a: %s\n  b: %s\n", what, ours, peer, a.c_str(),
                b.c_str());
   std::exit(1);
@@ -93,9 +93,8 @@ int compare_icu_once(const PairCase& c, const TextPair& p) {
 
 std::vector<uint8_t> key_ours_once(const PairCase& c, const std::string& text) {
   std::vector<uint8_t> key(c.key_room);
-  key.resize(c.cs->collation_ops->make_sort_key(c.cs, key.data(), key.size(),
-                                                characters(text), bytes(text),
-                                                text.size(), 0));
+  key.resize(c.cs->collation_ops->make_sort_key(c.cs, key.data(), key.size(), characters(text),
+                                                bytes(text), text.size(), 0));
   return key;
 }
 
@@ -217,8 +216,8 @@ void add_uca_rows() {
         check_pairs(*c, row_name(uca.row, script, length));
         add_row(row_name(std::string("uca_compare_") + uca.row, script, length), compare_ours,
                 compare_icu, c, kAtLeast1_5xFaster, ">= 1.5x faster than ICU");
-        add_row(row_name(std::string("uca_sort_key_") + uca.row, script, length), key_ours,
-                key_icu, c, kAtLeast1_5xFaster, ">= 1.5x faster than ICU");
+        add_row(row_name(std::string("uca_sort_key_") + uca.row, script, length), key_ours, key_icu,
+                c, kAtLeast1_5xFaster, ">= 1.5x faster than ICU");
       }
     }
   }
@@ -234,8 +233,8 @@ void add_general_rows() {
       const int peer = sign(strcasecmp(p.a.c_str(), p.b.c_str()));
       if (ours != peer) disagree("general ascii", p.a, p.b, ours, peer);
     }
-    add_row(row_name("general_compare", Script::kAscii, length), compare_ours,
-            compare_strcasecmp, ascii, 1.0, "as fast as strcasecmp");
+    add_row(row_name("general_compare", Script::kAscii, length), compare_ours, compare_strcasecmp,
+            ascii, 1.0, "as fast as strcasecmp");
     for (const Script script : kScripts) {
       const PairCase* c = pair_case("utf8mb4_general_ci", root_primary(), script, length, ++seed);
       for (const TextPair& p : c->pairs) {
@@ -243,8 +242,8 @@ void add_general_rows() {
         const int icu = sign(compare_icu_once(*c, p));
         if (ours != icu) disagree("general", p.a, p.b, ours, icu);
       }
-      add_row(row_name("general_compare", script, length), compare_ours, compare_icu, c,
-              1.0 / 3, ">= 3x faster than ICU");
+      add_row(row_name("general_compare", script, length), compare_ours, compare_icu, c, 1.0 / 3,
+              ">= 3x faster than ICU");
     }
   }
 }
@@ -308,8 +307,15 @@ void wildcard_icu_prefix(benchmark::State& state, const WildcardCase* c) {
 std::vector<std::unique_ptr<WildcardCase>> g_wildcard_cases;
 
 void add_wildcard_rows() {
-  static const char* const kInfixes[] = {"abc", "ABC", "\xC3\xA0" "bc", "aBc"};
-  static const char* const kPrefixes[] = {"axc", "A c", "\xC3\xA1\xD0\x96" "c", "a\xE4\xB8\x80" "C"};
+  static const char* const kInfixes[] = {"abc", "ABC",
+                                         "\xC3\xA0"
+                                         "bc",
+                                         "aBc"};
+  static const char* const kPrefixes[] = {"axc", "A c",
+                                          "\xC3\xA1\xD0\x96"
+                                          "c",
+                                          "a\xE4\xB8\x80"
+                                          "C"};
   unsigned seed = 300;
   for (const Script script : kScripts) {
     auto contains = std::make_unique<WildcardCase>();

@@ -5,15 +5,13 @@
 #include <map>
 #include <memory>
 #include <random>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "qn_charset_conv.h"
-#include "qn_collation.h"
-#include "tests/test_charset_loader.h"
+#include "tests/compare_answers.h"
 #include "tests/test_records.h"
 
 namespace {
@@ -47,24 +45,40 @@ struct General_path {
   Record_copy copy;
 };
 
-// The registry keeps its loader: one for the whole program, set up once.
-const CHARSET_INFO& record(const char* name) {
-  static charset_test::Test_charset_loader loader;
-  static const bool initialised = (quarn::collation::initialize(nullptr, &loader), true);
-  (void)initialised;
-  const CHARSET_INFO* cs = quarn::collation::find_by_name(quarn::collation::Name(name));
-  if (cs == nullptr) throw std::invalid_argument(name);
-  return *cs;
-}
-
 // Bytes that make up characters of every length of the records below, with invalid, cut and
 // unmapped sequences among them.
 std::string seeded_text(std::mt19937& engine) {
-  static const std::vector<std::string> kPieces = {
-      "a", "Z", " ", "'", "\\", "\x7F", "\xC3\xA9", "\xD0\x96", "\xE4\xB8\x80", "\xE2\x82\xAC",
-      "\xF0\x9F\x98\x80", "\x80", "\x81", "\x9D", "\xC3", "\xE4\xB8", "\xFF", "\xED\xA0\x80",
-      "\x81\x40", "\xB0\xA1", "\x82\xA0", "\xA4\x40", "\xA1", "\xDF", "\x81\x7F", "\xFE\x50",
-      "\xF4\x90\x80\x80", "\xE9", "\xA0", "\x90", "\xF6"};
+  static const std::vector<std::string> kPieces = {"a",
+                                                   "Z",
+                                                   " ",
+                                                   "'",
+                                                   "\\",
+                                                   "\x7F",
+                                                   "\xC3\xA9",
+                                                   "\xD0\x96",
+                                                   "\xE4\xB8\x80",
+                                                   "\xE2\x82\xAC",
+                                                   "\xF0\x9F\x98\x80",
+                                                   "\x80",
+                                                   "\x81",
+                                                   "\x9D",
+                                                   "\xC3",
+                                                   "\xE4\xB8",
+                                                   "\xFF",
+                                                   "\xED\xA0\x80",
+                                                   "\x81\x40",
+                                                   "\xB0\xA1",
+                                                   "\x82\xA0",
+                                                   "\xA4\x40",
+                                                   "\xA1",
+                                                   "\xDF",
+                                                   "\x81\x7F",
+                                                   "\xFE\x50",
+                                                   "\xF4\x90\x80\x80",
+                                                   "\xE9",
+                                                   "\xA0",
+                                                   "\x90",
+                                                   "\xF6"};
   std::string text;
   const size_t pieces = engine() % 24;
   for (size_t i = 0; i < pieces; ++i) text += kPieces[engine() % kPieces.size()];
@@ -87,13 +101,13 @@ Converted convert(const CHARSET_INFO& to, const CHARSET_INFO& from, const std::s
 
 TEST(charset_convert_paths, InlinedCodecsAnswerAsTheGeneralLoop) {
   static const char* const kNames[] = {
-      "latin1_swedish_ci", "cp1251_general_ci",  "utf8mb4_general_ci", "utf8mb3_general_ci",
-      "gbk_chinese_ci",    "sjis_japanese_ci",   "big5_chinese_ci",    "euckr_korean_ci",
+      "latin1_swedish_ci", "cp1251_general_ci", "utf8mb4_general_ci", "utf8mb3_general_ci",
+      "gbk_chinese_ci",    "sjis_japanese_ci",  "big5_chinese_ci",    "euckr_korean_ci",
       "ascii_general_ci",  "tis620_thai_ci"};
   std::vector<const CHARSET_INFO*> records;
   std::vector<std::unique_ptr<General_path>> general;
   for (const char* name : kNames) {
-    records.push_back(&record(name));
+    records.push_back(&charset_test::registry_record(name));
     general.push_back(std::make_unique<General_path>(*records.back()));
   }
   std::mt19937 engine(51);

@@ -3,58 +3,61 @@
 // different completely ignorable control character in front of each side (nothing is shared,
 // the scanners read every character): both answers must be the same.
 #include <random>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "qn_collation.h"
-#include "tests/test_charset_loader.h"
+#include "tests/compare_answers.h"
 
 namespace {
 
-// The registry keeps its loader: one for the whole program, set up once.
-const CHARSET_INFO& record(const char* name) {
-  static charset_test::Test_charset_loader loader;
-  static const bool initialised = (quarn::collation::initialize(nullptr, &loader), true);
-  (void)initialised;
-  const CHARSET_INFO* cs = quarn::collation::find_by_name(quarn::collation::Name(name));
-  if (cs == nullptr) throw std::invalid_argument(name);
-  return *cs;
-}
+using charset_test::compare_answers;
+using charset_test::registry_record;
 
-// Letters, case and accent pairs, Thai prevowels and consonants, pieces of contractions of the root and of the tailorings
-// below (ch, ll, cs, dzs, l with middle dot, Cyrillic with breve, kana with the length and
-// iteration marks), Hangul, Han, ignorables and invalid bytes.
+// Letters, case and accent pairs, Thai prevowels and consonants, pieces of contractions of the root
+// and of the tailorings below (ch, ll, cs, dzs, l with middle dot, Cyrillic with breve, kana with
+// the length and iteration marks), Hangul, Han, ignorables and invalid bytes.
 std::string seeded_text(std::mt19937& engine, size_t pieces_count) {
-  static const std::vector<std::string> kPieces = {
-      "a", "A", "c", "C", "h", "H", "l", "L", "s", "z", "d", "D", " ", "\xC2\xB7", "\xC3\xA9",
-      "e", "\xCC\x81", "\xD0\x98", "\xD0\xB8", "\xCC\x86", "\xE3\x82\xA2", "\xE3\x83\xBC",
-      "\xE3\x82\x9D", "\xE3\x81\x8B", "\xEA\xB0\x80", "\xE1\x84\x80", "\xE1\x85\xA1",
-      "\xE4\xB8\x80", "\xF0\x9F\x98\x80", "\x01", "\x80", "\xC3", "\xFF", "\xE0\xB9\x80",
-      "\xE0\xB8\x81", "\xE0\xB8\x82"};
+  static const std::vector<std::string> kPieces = {"a",
+                                                   "A",
+                                                   "c",
+                                                   "C",
+                                                   "h",
+                                                   "H",
+                                                   "l",
+                                                   "L",
+                                                   "s",
+                                                   "z",
+                                                   "d",
+                                                   "D",
+                                                   " ",
+                                                   "\xC2\xB7",
+                                                   "\xC3\xA9",
+                                                   "e",
+                                                   "\xCC\x81",
+                                                   "\xD0\x98",
+                                                   "\xD0\xB8",
+                                                   "\xCC\x86",
+                                                   "\xE3\x82\xA2",
+                                                   "\xE3\x83\xBC",
+                                                   "\xE3\x82\x9D",
+                                                   "\xE3\x81\x8B",
+                                                   "\xEA\xB0\x80",
+                                                   "\xE1\x84\x80",
+                                                   "\xE1\x85\xA1",
+                                                   "\xE4\xB8\x80",
+                                                   "\xF0\x9F\x98\x80",
+                                                   "\x01",
+                                                   "\x80",
+                                                   "\xC3",
+                                                   "\xFF",
+                                                   "\xE0\xB9\x80",
+                                                   "\xE0\xB8\x81",
+                                                   "\xE0\xB8\x82"};
   std::string text;
   for (size_t i = 0; i < pieces_count; ++i) text += kPieces[engine() % kPieces.size()];
   return text;
-}
-
-int sign_of(int value) { return (value > 0) - (value < 0); }
-
-struct Answers {
-  int compare;
-  int compare_prefix;
-  int compare_pad;
-  bool operator==(const Answers&) const = default;
-};
-
-Answers answers(const CHARSET_INFO& cs, const std::string& a, const std::string& b) {
-  const QN_COLLATION_OPS& ops = *cs.collation_ops;
-  const auto* x = reinterpret_cast<const uint8_t*>(a.data());
-  const auto* y = reinterpret_cast<const uint8_t*>(b.data());
-  return {ops.compare(&cs, x, a.size(), y, b.size(), false),
-          ops.compare(&cs, x, a.size(), y, b.size(), true),
-          sign_of(ops.compare_pad(&cs, x, a.size(), y, b.size()))};
 }
 
 // Pairs whose shared part ends inside a contraction of the record.
@@ -64,17 +67,25 @@ TEST(uca900_shared_prefix, NoStartInsideAContraction) {
     const char* a;
     const char* b;
   };
-  for (const Case& c : {Case{"utf8mb4_cs_0900_ai_ci", "ch", "cz"},
-                        Case{"utf8mb4_cs_0900_ai_ci", "xxch", "xxcz"},
-                        Case{"utf8mb4_es_trad_0900_as_cs", "lla", "lz"},
-                        Case{"utf8mb4_hu_0900_ai_ci", "dzsa", "dzz"},
-                        Case{"utf8mb4_0900_ai_ci", "l\xC2\xB7" "a", "l\xC2\xB7"},
-                        // Thai: a prevowel and its consonant weigh in swapped order.
-                        Case{"utf8mb4_0900_ai_ci", "\xE0\xB9\x80\xE0\xB8\x81", "\xE0\xB9\x80" "a"},
-                        Case{"utf8mb4_0900_as_cs", "x\xE0\xB9\x80\xE0\xB8\x81", "x\xE0\xB9\x80" "a"},
-                        Case{"utf8mb4_0900_as_cs", "\xD0\x98\xCC\x86", "\xD0\x98\xCC\x81"}}) {
-    const CHARSET_INFO& cs = record(c.name);
-    EXPECT_EQ(answers(cs, c.a, c.b), answers(cs, std::string("\x02") + c.a, std::string("\x03") + c.b))
+  for (const Case& c :
+       {Case{"utf8mb4_cs_0900_ai_ci", "ch", "cz"}, Case{"utf8mb4_cs_0900_ai_ci", "xxch", "xxcz"},
+        Case{"utf8mb4_es_trad_0900_as_cs", "lla", "lz"},
+        Case{"utf8mb4_hu_0900_ai_ci", "dzsa", "dzz"},
+        Case{"utf8mb4_0900_ai_ci",
+             "l\xC2\xB7"
+             "a",
+             "l\xC2\xB7"},
+        // Thai: a prevowel and its consonant weigh in swapped order.
+        Case{"utf8mb4_0900_ai_ci", "\xE0\xB9\x80\xE0\xB8\x81",
+             "\xE0\xB9\x80"
+             "a"},
+        Case{"utf8mb4_0900_as_cs", "x\xE0\xB9\x80\xE0\xB8\x81",
+             "x\xE0\xB9\x80"
+             "a"},
+        Case{"utf8mb4_0900_as_cs", "\xD0\x98\xCC\x86", "\xD0\x98\xCC\x81"}}) {
+    const CHARSET_INFO& cs = registry_record(c.name);
+    EXPECT_EQ(compare_answers(cs, c.a, c.b),
+              compare_answers(cs, std::string("\x02") + c.a, std::string("\x03") + c.b))
         << c.name << ": " << c.a << " | " << c.b;
   }
 }
@@ -85,15 +96,17 @@ TEST(uca900_shared_prefix, SkippedAndWalkedPrefixesAnswerAlike) {
        {"utf8mb4_0900_ai_ci", "utf8mb4_0900_as_ci", "utf8mb4_0900_as_cs", "utf8mb4_cs_0900_ai_ci",
         "utf8mb4_es_trad_0900_as_cs", "utf8mb4_hu_0900_ai_ci", "utf8mb4_ru_0900_ai_ci",
         "utf8mb4_ja_0900_as_cs", "utf8mb4_zh_0900_as_cs"}) {
-    const CHARSET_INFO& cs = record(name);
+    const CHARSET_INFO& cs = registry_record(name);
     for (int round = 0; round < 5000; ++round) {
       const std::string shared = seeded_text(engine, engine() % 14);
       const std::string a = shared + seeded_text(engine, engine() % 3);
       const std::string b = shared + seeded_text(engine, engine() % 3);
       const std::string a_walked = "\x02" + a;
       const std::string b_walked = "\x03" + b;
-      ASSERT_EQ(answers(cs, a, b), answers(cs, a_walked, b_walked)) << name << ": " << a << " | " << b;
-      ASSERT_EQ(answers(cs, b, a), answers(cs, b_walked, a_walked)) << name << ": " << b << " | " << a;
+      ASSERT_EQ(compare_answers(cs, a, b), compare_answers(cs, a_walked, b_walked))
+          << name << ": " << a << " | " << b;
+      ASSERT_EQ(compare_answers(cs, b, a), compare_answers(cs, b_walked, a_walked))
+          << name << ": " << b << " | " << a;
     }
   }
 }

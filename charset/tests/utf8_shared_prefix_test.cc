@@ -10,22 +10,41 @@
 #include <gtest/gtest.h>
 
 #include "qn_charsets.h"
+#include "tests/compare_answers.h"
 #include "tests/test_records.h"
 #include "tests/utf8_test_texts.h"
 
 namespace {
 
 using charset_test::builtin_record;
-using charset_test::unicode::bytes_of;
-using charset_test::unicode::sign_of;
+using charset_test::compare_answers;
 
 // Pieces of seeded texts: letters, spaces, two- to four-byte characters, characters that
 // weigh alike, and invalid or cut sequences.
 const std::vector<std::string>& pieces() {
-  static const std::vector<std::string> kPieces = {
-      "a", "b", "Z", " ", "  ", "\t", "\xC3\xA9", "E", "\xC3\x89", "\xD0\x96", "\xD0\xB6",
-      "\xE4\xB8\x80", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xF0\x90\x90\x80", "\x80", "\xC3",
-      "\xE4\xB8", "\xFF", "\xED\xA0\x80", "\xC0\xAF", "ss", "\xC3\x9F"};
+  static const std::vector<std::string> kPieces = {"a",
+                                                   "b",
+                                                   "Z",
+                                                   " ",
+                                                   "  ",
+                                                   "\t",
+                                                   "\xC3\xA9",
+                                                   "E",
+                                                   "\xC3\x89",
+                                                   "\xD0\x96",
+                                                   "\xD0\xB6",
+                                                   "\xE4\xB8\x80",
+                                                   "\xE2\x82\xAC",
+                                                   "\xF0\x9F\x98\x80",
+                                                   "\xF0\x90\x90\x80",
+                                                   "\x80",
+                                                   "\xC3",
+                                                   "\xE4\xB8",
+                                                   "\xFF",
+                                                   "\xED\xA0\x80",
+                                                   "\xC0\xAF",
+                                                   "ss",
+                                                   "\xC3\x9F"};
   return kPieces;
 }
 
@@ -33,20 +52,6 @@ std::string seeded_text(std::mt19937& engine, size_t pieces_count) {
   std::string text;
   for (size_t i = 0; i < pieces_count; ++i) text += pieces()[engine() % pieces().size()];
   return text;
-}
-
-struct Answers {
-  int compare;
-  int compare_prefix;
-  int compare_pad;
-  bool operator==(const Answers&) const = default;
-};
-
-Answers answers(const CHARSET_INFO& cs, const std::string& a, const std::string& b) {
-  const QN_COLLATION_OPS& ops = *cs.collation_ops;
-  return {sign_of(ops.compare(&cs, bytes_of(a), a.size(), bytes_of(b), b.size(), false)),
-          sign_of(ops.compare(&cs, bytes_of(a), a.size(), bytes_of(b), b.size(), true)),
-          sign_of(ops.compare_pad(&cs, bytes_of(a), a.size(), bytes_of(b), b.size()))};
 }
 
 TEST(charset_utf8_shared_prefix, SkippedAndWalkedPrefixesAnswerAlike) {
@@ -59,8 +64,10 @@ TEST(charset_utf8_shared_prefix, SkippedAndWalkedPrefixesAnswerAlike) {
       const std::string a = "q" + shared + seeded_text(engine, engine() % 3);
       const std::string b = "q" + shared + seeded_text(engine, engine() % 3);
       const std::string b_walked = "Q" + b.substr(1);
-      ASSERT_EQ(answers(cs, a, b), answers(cs, a, b_walked)) << name << ": " << a << " | " << b;
-      ASSERT_EQ(answers(cs, b, a), answers(cs, b_walked, a)) << name << ": " << b << " | " << a;
+      ASSERT_EQ(compare_answers(cs, a, b), compare_answers(cs, a, b_walked))
+          << name << ": " << a << " | " << b;
+      ASSERT_EQ(compare_answers(cs, b, a), compare_answers(cs, b_walked, a))
+          << name << ": " << b << " | " << a;
     }
   }
 }
