@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <system_error>
 
 namespace {
@@ -20,24 +21,24 @@ int trim_trailing_zeros(const char* digits, int length) {
   return length;
 }
 
-// Turns "d.ddde[+-]xx" at buf into the digits "dddd" at buf.
+// Turns "d.ddde[+-]xx" (or "de[+-]xx") at buf into the digits "dddd" at buf.
 Digits scientific_to_digits(char* buf, const char* last) {
-  char* out = buf;
-  const char* p = buf;
-  while (p < last && *p != 'e') {
-    if (*p != '.') *out++ = *p;
-    ++p;
+  const auto* e = static_cast<const char*>(std::memchr(buf, 'e', static_cast<size_t>(last - buf)));
+  if (e == nullptr) e = last;
+  int length = static_cast<int>(e - buf);
+  if (length > 1 && buf[1] == '.') {
+    std::memmove(buf + 1, buf + 2, static_cast<size_t>(length - 2));
+    --length;
   }
   int exponent = 0;
-  if (p < last) {
-    ++p;  // 'e'
+  if (e < last) {
+    const char* p = e + 1;
     const bool negative = *p == '-';
     // The sign is always written, then two or three digits.
     for (++p; p < last; ++p) exponent = exponent * 10 + (*p - '0');
     if (negative) exponent = -exponent;
   }
-  const int length = trim_trailing_zeros(buf, static_cast<int>(out - buf));
-  return {length, exponent + 1};
+  return {trim_trailing_zeros(buf, length), exponent + 1};
 }
 
 // Turns "iii.fff" (or "iii") at buf into significant digits at buf; an empty result means

@@ -2,6 +2,8 @@
 // exponential notation, always within the caller's width.
 #include "qn_numbers.h"
 
+#include <cstring>
+
 namespace {
 
 // Appends characters while room remains; later characters are dropped.
@@ -12,8 +14,19 @@ class Bounded_writer {
   void put(char c) {
     if (out_ < limit_) *out_++ = c;
   }
+  void put_text(const char* text, int count) {
+    const int room = static_cast<int>(limit_ - out_);
+    const int n = count < room ? count : room;
+    if (n <= 0) return;
+    std::memcpy(out_, text, static_cast<size_t>(n));
+    out_ += n;
+  }
   void put_zeros(int count) {
-    for (int i = 0; i < count; ++i) put('0');
+    const int room = static_cast<int>(limit_ - out_);
+    const int n = count < room ? count : room;
+    if (n <= 0) return;
+    std::memset(out_, '0', static_cast<size_t>(n));
+    out_ += n;
   }
   char* position() const { return out_; }
 
@@ -46,12 +59,15 @@ void write_fixed(const Digits& d, bool negative, Bounded_writer& out) {
     out.put('0');
     out.put('.');
     out.put_zeros(-d.decpt);
+    out.put_text(d.text, d.length);
+  } else if (d.decpt < d.length) {
+    out.put_text(d.text, d.decpt);
+    out.put('.');
+    out.put_text(d.text + d.decpt, d.length - d.decpt);
+  } else {
+    out.put_text(d.text, d.length);
+    out.put_zeros(d.decpt - d.length);
   }
-  for (int i = 0; i < d.length; ++i) {
-    out.put(d.text[i]);
-    if (i + 1 == d.decpt && i + 1 < d.length) out.put('.');
-  }
-  if (d.decpt > d.length) out.put_zeros(d.decpt - d.length);
 }
 
 void write_exponential(const Digits& d, bool negative, bool negative_exponent, int exponent,
@@ -60,7 +76,7 @@ void write_exponential(const Digits& d, bool negative, bool negative_exponent, i
   out.put(d.text[0]);
   if (d.length > 1) {
     out.put('.');
-    for (int i = 1; i < d.length; ++i) out.put(d.text[i]);
+    out.put_text(d.text + 1, d.length - 1);
   }
   out.put('e');
   if (negative_exponent) out.put('-');
