@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/compare_answers.h"
+#include "tests/uca_test_record.h"
 
 namespace {
 
@@ -90,12 +91,32 @@ TEST(uca900_shared_prefix, NoStartInsideAContraction) {
   }
 }
 
+// Records tailored with contractions and a previous context by rules of the test's own.
+TEST(uca900_shared_prefix, TailoredContractionsAnswerAlike) {
+  std::mt19937 engine(47);
+  for (const char* name : {"utf8mb4_0900_ai_ci", "utf8mb4_0900_as_cs", "utf8mb4_unicode_ci",
+                           "utf8mb4_unicode_520_ci"}) {
+    const charset_test::Uca_record tailored(name, "&h<ch&l<ll&a<\u00e9a&z<dzs");
+    ASSERT_TRUE(tailored.initialised()) << name;
+    const CHARSET_INFO& cs = tailored.cs();
+    EXPECT_EQ(compare_answers(cs, "ch", "cz"), compare_answers(cs, "\x02" "ch", "\x03" "cz"));
+    for (int round = 0; round < 5000; ++round) {
+      const std::string shared = seeded_text(engine, engine() % 10);
+      const std::string a = shared + seeded_text(engine, engine() % 3);
+      const std::string b = shared + seeded_text(engine, engine() % 3);
+      ASSERT_EQ(compare_answers(cs, a, b), compare_answers(cs, "\x02" + a, "\x03" + b))
+          << name << ": " << a << " | " << b;
+    }
+  }
+}
+
 TEST(uca900_shared_prefix, SkippedAndWalkedPrefixesAnswerAlike) {
   std::mt19937 engine(51);
   for (const char* name :
        {"utf8mb4_0900_ai_ci", "utf8mb4_0900_as_ci", "utf8mb4_0900_as_cs", "utf8mb4_cs_0900_ai_ci",
         "utf8mb4_es_trad_0900_as_cs", "utf8mb4_hu_0900_ai_ci", "utf8mb4_ru_0900_ai_ci",
-        "utf8mb4_ja_0900_as_cs", "utf8mb4_zh_0900_as_cs"}) {
+        "utf8mb4_ja_0900_as_cs", "utf8mb4_zh_0900_as_cs", "utf8mb4_unicode_ci",
+        "utf8mb4_unicode_520_ci", "utf8mb4_czech_ci", "utf8mb4_spanish2_ci", "utf8mb4_hungarian_ci"}) {
     const CHARSET_INFO& cs = registry_record(name);
     for (int round = 0; round < 5000; ++round) {
       const std::string shared = seeded_text(engine, engine() % 14);

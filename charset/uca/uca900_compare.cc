@@ -8,9 +8,9 @@
 #include "catalogue/charset_ops_tables.h"
 #include "multibyte/mb_ops.h"
 #include "uca/uca900_scanner.h"
+#include "uca/uca_shared_start.h"
 #include "uca/uca_collation_ops.h"
 #include "uca/uca_tailoring.h"
-#include "unicode/shared_prefix.h"
 #include "unicode/utf8_ops.h"
 
 namespace {
@@ -19,35 +19,15 @@ using quarn::charset::uca::Slot_decoder;
 using quarn::charset::uca::Uca900_scanner;
 using quarn::charset::uca::Utf8mb4_decoder;
 
-// Where a compare of two utf8mb4 texts may begin: after their shared valid characters, backed
-// up to the end of one that belongs to no contraction and gives no context (its bits are
-// clear), so that no weight of the shared part depends on what follows it. Only for records
-// whose scanner keeps no other state across characters (no parameters, at most three levels).
+// Only for records whose scanner keeps no other state across characters: no parameters, at
+// most three levels.
 template <typename Decoder, int Levels>
 size_t shared_start(const CHARSET_INFO* cs, const uint8_t* a, const uint8_t* b, size_t length) {
   if constexpr (!std::is_same_v<Decoder, Utf8mb4_decoder> || Levels > 3) {
     return 0;
   } else {
-    if (cs->collation_params != nullptr || cs->uca_data == nullptr) return 0;
-    const size_t shared =
-        quarn::charset::shared_characters_length<quarn::charset::utf8::Form::mb4>(a, b, length);
-    const QN_UCA_DATA& data = *cs->uca_data;
-    if (!data.has_contractions) return shared;
-    if (data.contraction_flags == nullptr) return 0;
-    // At most a few characters back: past that, the walk from the start is as cheap.
-    size_t end = shared;
-    for (int tries = 0; tries < 8 && end > 0; ++tries) {
-      size_t start = end - 1;
-      while (start > 0 && quarn::charset::utf8::is_continuation(a[start])) --start;
-      uint32_t code = 0;
-      if (quarn::charset::utf8::decode<quarn::charset::utf8::Form::mb4>(&code, a + start,
-                                                                       a + end) <= 0) {
-        return 0;
-      }
-      if (data.contraction_flags[code % QN_CONTRACTION_FLAGS_SIZE] == 0) return end;
-      end = start;
-    }
-    return 0;
+    if (cs->collation_params != nullptr) return 0;
+    return quarn::charset::uca::shared_start_utf8mb4(cs->uca_data, a, b, length);
   }
 }
 
