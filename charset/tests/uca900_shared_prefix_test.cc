@@ -115,7 +115,10 @@ TEST(uca900_shared_prefix, SkippedAndWalkedPrefixesAnswerAlike) {
   for (const char* name :
        {"utf8mb4_0900_ai_ci", "utf8mb4_0900_as_ci", "utf8mb4_0900_as_cs", "utf8mb4_cs_0900_ai_ci",
         "utf8mb4_es_trad_0900_as_cs", "utf8mb4_hu_0900_ai_ci", "utf8mb4_ru_0900_ai_ci",
-        "utf8mb4_ja_0900_as_cs", "utf8mb4_zh_0900_as_cs", "utf8mb4_unicode_ci",
+        // Not ja: its length and iteration marks take the character before them as context,
+        // so the leading control character of the walked texts changes the answer by itself
+        // (and records with parameters never start after the shared part).
+        "utf8mb4_zh_0900_as_cs", "utf8mb4_unicode_ci",
         "utf8mb4_unicode_520_ci", "utf8mb4_czech_ci", "utf8mb4_spanish2_ci", "utf8mb4_hungarian_ci"}) {
     const CHARSET_INFO& cs = registry_record(name);
     for (int round = 0; round < 5000; ++round) {
