@@ -207,7 +207,10 @@ TEST(rest_service, BodiesOverTheLimitAreRefusedAndTheNextCallWorks) {
   Router router;
   ASSERT_TRUE(router.ready()) << router.process().output();
   const std::string big = "[\"echo\", \"" + std::string(1024 * 1024, 'x') + "\"]";
-  EXPECT_EQ(router.post("/test/faults", big).status, 413);
+  // The refusal comes as soon as the head announces the length; a client still writing the
+  // rest when the server closes could see the connection reset before it reads the answer.
+  const std::string request = request_text("POST", "/api/v1/test/faults", big);
+  EXPECT_EQ(router.send(request.substr(0, request.find("\r\n\r\n") + 4 + 65536)).status, 413);
   expect_good_call(router, "/test/faults");
 }
 
