@@ -42,6 +42,9 @@ def show(seconds):
 
 rows = []
 for path in sorted(glob.glob(os.path.join(results_dir, "*.json"))):
+    # A program whose rows the filter left out writes nothing.
+    if os.path.getsize(path) == 0:
+        continue
     data = json.load(open(path))
     program = os.path.basename(path)[:-5]
     goals = {k[5:]: v for k, v in data.get("context", {}).items() if k.startswith("goal.")}
