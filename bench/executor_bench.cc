@@ -5,6 +5,9 @@
 // several callers on one service; the new-context row creates a pooled context and runs
 // its first call, against a fresh isolate, context and module on the engine directly.
 //
+// Every row is in real time: the work of a call is done on the executor's threads, not the
+// caller's.
+//
 // The engine is initialised once per process, by the executor: every engine-direct row
 // runs after a service has started.
 
@@ -250,14 +253,14 @@ void BM_call_ours(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(call_once(kService));
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_call_ours);
+BENCHMARK(BM_call_ours)->UseRealTime();
 
 void BM_call_peer(benchmark::State& state) {
   HandOff& peer = hand_off();
   for (auto _ : state) benchmark::DoNotOptimize(peer.call(statement()));
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_call_peer);
+BENCHMARK(BM_call_peer)->UseRealTime();
 
 void BM_execute_ours(benchmark::State& state) {
   auto handle = ScriptRunnerComponent::get_instance().get_context(kService, config(), "", false);
@@ -268,14 +271,14 @@ void BM_execute_ours(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_execute_ours);
+BENCHMARK(BM_execute_ours)->UseRealTime();
 
 void BM_execute_peer(benchmark::State& state) {
   DirectEngine& engine = direct_engine();
   for (auto _ : state) benchmark::DoNotOptimize(engine.call(input()));
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_execute_peer);
+BENCHMARK(BM_execute_peer)->UseRealTime();
 
 // The highest context id seen by any caller of the throughput rows, plus one.
 std::atomic<std::uint64_t> g_contexts_live{0};
