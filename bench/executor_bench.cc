@@ -280,6 +280,34 @@ void BM_execute_peer(benchmark::State& state) {
 }
 BENCHMARK(BM_execute_peer)->UseRealTime();
 
+// Where a call's time goes, without goals: get_context alone, and the handle's drop after
+// an execute (the pool waits for the context to settle).
+void BM_breakdown_get(benchmark::State& state) {
+  auto& component = ScriptRunnerComponent::get_instance();
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    auto handle = component.get_context(kService, config(), "", false);
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+}
+BENCHMARK(BM_breakdown_get)->UseManualTime();
+
+void BM_breakdown_drop(benchmark::State& state) {
+  auto& component = ScriptRunnerComponent::get_instance();
+  for (auto _ : state) {
+    auto handle = component.get_context(kService, config(), "", false);
+    benchmark::DoNotOptimize(handle->get()->execute(kModulePath, "o", "f",
+                                                    {shcore::Value(input())}, kTimeoutMs,
+                                                    ResultType::Json, callbacks()));
+    const auto start = std::chrono::steady_clock::now();
+    handle.reset();
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+}
+BENCHMARK(BM_breakdown_drop)->UseManualTime();
+
 // The highest context id seen by any caller of the throughput rows, plus one.
 std::atomic<std::uint64_t> g_contexts_live{0};
 
