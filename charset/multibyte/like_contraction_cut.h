@@ -6,53 +6,61 @@
 // text 'abcd' sorts above every 'ab' + x. So the prefix ends before the first of its
 // characters from which a path of the contraction trie runs to the prefix's end and goes on
 // beyond it. A contraction that the prefix completes, and that no longer one continues, stays.
-// Contractions are at most six code points long, so only the prefix's last six characters
-// matter.
 #ifndef CHARSET_MULTIBYTE_LIKE_CONTRACTION_CUT_H_
 #define CHARSET_MULTIBYTE_LIKE_CONTRACTION_CUT_H_
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "uca/uca_data.h"
 
 namespace quarn::charset {
 
-// The last characters of a prefix, each with the position where it starts in the pattern.
+// The characters of a prefix, each with the position where it starts in the pattern.
 template <typename Position>
 class Prefix_tail {
  public:
-  void push(uint64_t code, Position start) {
-    if (count_ == kLongest) {
-      for (size_t i = 1; i < kLongest; ++i) characters_[i - 1] = characters_[i];
-      --count_;
-    }
-    characters_[count_++] = {code, start};
-  }
+  void push(uint64_t code, Position start) { characters_.push_back({code, start}); }
 
   // The start of the first character from which the rest of the prefix is a trie path whose
-  // last node has children; empty Position{} when there is none.
+  // last node has children; empty Position{} when there is none. The prefix cut there may end
+  // in such a path again ('dz' of 'dzs' under '&d < dz < dzs < sz', where 'sz' cut off the
+  // 's'), so the cut repeats until the prefix ends on no open path.
   [[nodiscard]] Position cut(const QN_UCA_DATA* uca) const {
-    for (size_t from = 0; from < count_; ++from) {
-      const std::vector<QN_UCA_CONTRACTION>* level = uca->contractions;
-      const QN_UCA_CONTRACTION* node = nullptr;
-      for (size_t i = from; i < count_ && level != nullptr; ++i) {
-        node = qn_uca_contraction_find(*level, characters_[i].code);
-        level = node != nullptr ? &node->children : nullptr;
+    size_t end = characters_.size();
+    for (size_t from = first_of_tail(end); from < end;) {
+      if (opens_contraction(uca, from, end)) {
+        end = from;
+        from = first_of_tail(end);
+      } else {
+        ++from;
       }
-      if (node != nullptr && !node->children.empty()) return characters_[from].start;
     }
-    return Position{};
+    return end < characters_.size() ? characters_[end].start : Position{};
   }
 
  private:
+  // Whether characters [from, end) are a trie path whose last node has children.
+  [[nodiscard]] bool opens_contraction(const QN_UCA_DATA* uca, size_t from, size_t end) const {
+    const std::vector<QN_UCA_CONTRACTION>* level = uca->contractions;
+    const QN_UCA_CONTRACTION* node = nullptr;
+    for (size_t i = from; i < end && level != nullptr; ++i) {
+      node = qn_uca_contraction_find(*level, characters_[i].code);
+      level = node != nullptr ? &node->children : nullptr;
+    }
+    return node != nullptr && !node->children.empty();
+  }
+
+  // Contractions are at most six code points long.
+  static size_t first_of_tail(size_t end) { return end > kLongest ? end - kLongest : 0; }
+
   static constexpr size_t kLongest = 6;
   struct Character {
     uint64_t code;
     Position start;
   };
-  Character characters_[kLongest] = {};
-  size_t count_ = 0;
+  std::vector<Character> characters_;
 };
 
 }  // namespace quarn::charset

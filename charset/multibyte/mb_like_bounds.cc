@@ -189,7 +189,7 @@ class Code_point_bounds {
   void pad(size_t result_length) {
     const size_t odd = result_length % (cs_->min_char_bytes != 0 ? cs_->min_char_bytes : 1);
     fill(min_, min_end_ - odd, cs_->min_sort_code);
-    fill(max_, max_end_ - odd, cs_->max_sort_code);
+    fill_largest(max_, max_end_ - odd);
     std::memset(min_end_ - odd, 0, odd);
     std::memset(max_end_ - odd, 0, odd);
   }
@@ -206,6 +206,20 @@ class Code_point_bounds {
     if (from >= to) return;
     cs_->charset_ops->fill(cs_, reinterpret_cast<char*>(from), static_cast<size_t>(to - from),
                            static_cast<int>(code));
+  }
+
+  // max_sort_code over whole characters, then spaces where a whole one no longer fits (a
+  // largest character longer than the shortest, as U+10FFFF in utf16): a zero there would sort
+  // the maximum below a text that ends in the largest character under PAD SPACE.
+  void fill_largest(uint8_t* from, uint8_t* to) const {
+    if (from >= to) return;
+    fill(from, to, cs_->max_sort_code);
+    uint8_t largest[8];
+    const int length =
+        cs_->charset_ops->encode_char(cs_, cs_->max_sort_code, largest, largest + sizeof largest);
+    if (length <= 0) return;
+    const auto span = static_cast<size_t>(to - from);
+    fill(from + span / static_cast<size_t>(length) * static_cast<size_t>(length), to, ' ');
   }
 
   const CHARSET_INFO* cs_;

@@ -21,16 +21,6 @@ size_t map_cstr(const uint8_t* table, char* text) {
   return length;
 }
 
-// Encoding through a page table indexed by code point bits 15..8, then 7..0.
-int encode_by_pages(const uint8_t* const* pages, uint64_t code, uint8_t* p, uint8_t* end) {
-  if (p >= end) return QN_CS_NO_BYTES_LEFT;
-  if (code > 0xFFFF) return 0;
-  const uint8_t* page = pages[code >> 8];
-  const uint8_t byte = page == nullptr ? 0 : page[code & 0xFF];
-  *p = byte;
-  return byte != 0 || code == 0 ? 1 : 0;
-}
-
 int decode_by_table(const uint16_t* table, uint64_t* code, const uint8_t* p, const uint8_t* end) {
   if (p >= end) return QN_CS_NO_BYTES_LEFT;
   *code = table[*p];
@@ -126,7 +116,7 @@ int qn_decode_char_latin1(const CHARSET_INFO*, uint64_t* code, const uint8_t* p,
 }
 
 int qn_encode_char_latin1(const CHARSET_INFO*, uint64_t code, uint8_t* p, uint8_t* end) {
-  return encode_by_pages(qn_encode_pages_latin1, code, p, end);
+  return qn_encode_by_pages(qn_encode_pages_latin1, code, p, end);
 }
 
 int qn_decode_char_tis620(const CHARSET_INFO*, uint64_t* code, const uint8_t* p,
@@ -135,7 +125,7 @@ int qn_decode_char_tis620(const CHARSET_INFO*, uint64_t* code, const uint8_t* p,
 }
 
 int qn_encode_char_tis620(const CHARSET_INFO*, uint64_t code, uint8_t* p, uint8_t* end) {
-  return encode_by_pages(qn_encode_pages_tis620, code, p, end);
+  return qn_encode_by_pages(qn_encode_pages_tis620, code, p, end);
 }
 
 int qn_char_type_8bit(const CHARSET_INFO* cs, int* char_class, const uint8_t* p,

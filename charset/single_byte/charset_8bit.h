@@ -16,6 +16,18 @@
 
 #include "qn_charset_info.h"
 
+// Encoding through a page table indexed by code point bits 15..8, then 7..0 (latin1 and
+// tis620; inline for the conversion loop).
+inline int qn_encode_by_pages(const uint8_t* const* pages, uint64_t code, uint8_t* p,
+                              uint8_t* end) {
+  if (p >= end) return QN_CS_NO_BYTES_LEFT;
+  if (code > 0xFFFF) return 0;
+  const uint8_t* page = pages[code >> 8];
+  const uint8_t byte = page == nullptr ? 0 : page[code & 0xFF];
+  *p = byte;
+  return byte != 0 || code == 0 ? 1 : 0;
+}
+
 // Sets both growth factors to 1 and pad_char_code to 32 (writing only what differs), then
 // builds unicode_reverse_index from unicode_map through the loader's alloc_lasting: one
 // range per 256-code-point page that a byte maps into, the page with most bytes first (equal

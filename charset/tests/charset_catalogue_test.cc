@@ -1,10 +1,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "catalogue/builtin_collations.h"
 #include "catalogue/charset_ops_tables.h"
 #include "catalogue/operation_tables.h"
+#include "catalogue/placeholder_ops.h"
 #include "qn_charsets.h"
 #include "tables/unicode_case_pages.h"
 
@@ -903,6 +906,15 @@ TEST(charset_catalogue, EveryRecordHasItsCasePages) {
 }
 
 TEST(charset_catalogue, RulesTextIsNullOnlyForUntailoredRecords) {
+  // The records of one language share their text: the five charsets of a 4.0.0 family, the
+  // ai_ci and as_cs records of a 9.0.0 language.
+  std::map<std::string, const char*> text_of_language;
+  const auto shares = [&text_of_language](const std::string& language, const CHARSET_INFO& cs) {
+    const auto [entry, first] = text_of_language.emplace(language, cs.rules_text);
+    if (!first) {
+      EXPECT_EQ(entry->second, cs.rules_text) << "not the text of " << language;
+    }
+  };
   for (const CHARSET_INFO* cs : all_records()) {
     const std::string_view name = cs->name;
     SCOPED_TRACE(cs->name);
@@ -910,14 +922,20 @@ TEST(charset_catalogue, RulesTextIsNullOnlyForUntailoredRecords) {
       EXPECT_STREQ(cs->rules_text, "");
     } else if (is_uca_900(*cs)) {
       const bool root = cs->id == 255 || cs->id == 278 || cs->id == 305;
+      const std::string language(name.substr(8, name.find("_0900") - 8));
       if (root) {
         EXPECT_EQ(cs->rules_text, nullptr);
+      } else if (language == "ru" || language == "bg" || language == "mn_cyrl") {
+        EXPECT_STREQ(cs->rules_text, "");  // the parameters alone reorder the scripts
       } else {
-        // ru, bg and mn_cyrl keep an empty text; the others get theirs with the tailorings.
-        EXPECT_STREQ(cs->rules_text, "");
+        ASSERT_NE(cs->rules_text, nullptr);
+        EXPECT_STRNE(cs->rules_text, "");
+        shares(language, *cs);
       }
     } else if (is_uca_400_520(*cs) && !ends_with(name, "_unicode_ci")) {
-      EXPECT_STREQ(cs->rules_text, "");  // tailored; the text comes with the tailorings
+      ASSERT_NE(cs->rules_text, nullptr);
+      EXPECT_STRNE(cs->rules_text, "");
+      shares(std::string(name.substr(name.find('_') + 1)), *cs);
     } else {
       EXPECT_EQ(cs->rules_text, nullptr);
     }
@@ -1017,28 +1035,94 @@ TEST(charset_catalogue, PlaceholdersKeepTheShapeOfTheirTables) {
   }
 }
 
+// Placeholder tables of the test's own, for the abort of a slot that is not built.
+constexpr char kUnbuiltCharset[] = "test_unbuilt_charset";
+constexpr char kUnbuiltCollation[] = "test_unbuilt_collation";
+
 TEST(charset_catalogue, PlaceholderSlotAbortsWithTableAndSlotName) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const quarn::charset::Operation_table* charset_table = nullptr;
-  const quarn::charset::Operation_table* collation_table = nullptr;
-  for (const auto& table : quarn::charset::operation_tables()) {
-    if (!table.placeholder) continue;
-    if (table.charset_ops != nullptr && charset_table == nullptr) charset_table = &table;
-    if (table.collation_ops != nullptr && collation_table == nullptr) collation_table = &table;
-  }
+  namespace placeholder = quarn::charset::placeholder;
+  const QN_CHARSET_OPS charset_ops =
+      placeholder::charset_ops<kUnbuiltCharset>(false, nullptr, qn_charset_ops_8bit.mbcharlen);
+  const QN_COLLATION_OPS collation_ops =
+      placeholder::collation_ops<kUnbuiltCollation>(true, true, false);
+  CHARSET_INFO cs = qn_charset_latin1;
+  cs.charset_ops = &charset_ops;
+  cs.collation_ops = &collation_ops;
   const uint8_t text[] = {'a'};
+  uint64_t code = 0;
+  EXPECT_DEATH(cs.charset_ops->decode_char(&cs, &code, text, text + 1),
+               "test_unbuilt_charset\\.decode_char");
+  EXPECT_DEATH(cs.collation_ops->compare(&cs, text, 1, text, 1, false),
+               "test_unbuilt_collation\\.compare");
+  QN_CHARSET_ERRMSG errmsg{};
+  EXPECT_TRUE(cs.collation_ops->init(&cs, nullptr, &errmsg));
+  EXPECT_EQ(cs.collation_ops->compare_nocase_cstr, nullptr);
+}
+
+// The OPTIONAL and IS_MB_CHAR columns of the catalogue's table lines, by table name.
+struct Table_columns {
+  std::set<std::string> optional;
+  bool is_mb_char;
+};
+
+std::map<std::string, Table_columns> catalogue_table_columns() {
+  std::map<std::string, Table_columns> out;
+  std::ifstream catalogue(CHARSET_TESTS_DIR "/../data/catalogue.txt");
+  for (std::string line; std::getline(catalogue, line);) {
+    std::istringstream words(line);
+    std::string kind, name, optional, is_mb_char;
+    words >> kind >> name >> optional;
+    if (kind == "charset-ops") words >> is_mb_char;
+    if (kind != "charset-ops" && kind != "collation-ops") continue;
+    Table_columns& columns = out[name];
+    std::istringstream slots(optional);
+    for (std::string slot; std::getline(slots, slot, ',');) {
+      if (slot != "-") columns.optional.insert(slot);
+    }
+    columns.is_mb_char = kind == "charset-ops" && is_mb_char != "-";
+  }
+  return out;
+}
+
+// The slots of an operation table, in slot order.
+template <typename Ops>
+std::vector<void (*)()> slots_of(const Ops& ops) {
+  std::vector<void (*)()> out(sizeof(Ops) / sizeof(void (*)()));
+  std::memcpy(out.data(), &ops, sizeof(Ops));
+  return out;
+}
+
+TEST(charset_catalogue, EveryTableIsBuiltWithTheSlotsTheCatalogueGivesIt) {
+  namespace placeholder = quarn::charset::placeholder;
+  const std::map<std::string, Table_columns> columns = catalogue_table_columns();
+  ASSERT_EQ(columns.size(), 22u + 35u);
+  std::set<const void*> built;
+  for (const auto& table : quarn::charset::operation_tables()) {
+    SCOPED_TRACE(table.name);
+    EXPECT_FALSE(table.placeholder);
+    const Table_columns& column = columns.at(table.name);
+    const bool charset = table.charset_ops != nullptr;
+    const std::vector<void (*)()> slots =
+        charset ? slots_of(*table.charset_ops) : slots_of(*table.collation_ops);
+    for (size_t i = 0; i < slots.size(); ++i) {
+      const std::string slot = charset ? placeholder::kCharsetSlots[i]
+                                       : placeholder::kCollationSlots[i];
+      bool present = true;
+      if (slot == "init" || (!charset && (slot == "uninit" || slot == "compare_nocase_cstr"))) {
+        present = column.optional.contains(slot);
+      } else if (charset && slot == "is_mb_char") {
+        present = column.is_mb_char;
+      }
+      EXPECT_EQ(slots[i] != nullptr, present) << slot;
+    }
+    if (!table.placeholder) {
+      built.insert(charset ? static_cast<const void*>(table.charset_ops) : table.collation_ops);
+    }
+  }
   for (const CHARSET_INFO* cs : all_records()) {
-    if (charset_table != nullptr && cs->charset_ops == charset_table->charset_ops) {
-      uint64_t code = 0;
-      EXPECT_DEATH(cs->charset_ops->decode_char(cs, &code, text, text + 1),
-                   std::string(charset_table->name) + "\\.decode_char");
-      charset_table = nullptr;
-    }
-    if (collation_table != nullptr && cs->collation_ops == collation_table->collation_ops) {
-      EXPECT_DEATH(cs->collation_ops->compare(cs, text, 1, text, 1, false),
-                   std::string(collation_table->name) + "\\.compare");
-      collation_table = nullptr;
-    }
+    EXPECT_TRUE(built.contains(cs->charset_ops)) << cs->name;
+    EXPECT_TRUE(built.contains(cs->collation_ops)) << cs->name;
   }
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/collation_pair_check.h"
+#include "tests/hex_text.h"
 #include "tests/like_bounds_check.h"
 #include "tests/test_records.h"
 #include "tests/utf8_test_texts.h"
@@ -123,6 +124,26 @@ TEST(charset_wide, Ucs2LikeBoundsOfAnOddLength) {
   EXPECT_EQ(max_length, 7u);
 }
 
+// The largest character of the bin collations takes two units: where no whole one fits into
+// the rest of the maximum, a space fills it, so that a text ending in U+10FFFF stays within.
+TEST(charset_wide, LikeMaximumEndsInASpaceWhereTheLargestNoLongerFits) {
+  for (const char* name : {"utf16_bin", "utf16le_bin"}) {
+    SCOPED_TRACE(name);
+    const CHARSET_INFO& cs = builtin_record(name);
+    const auto t = [&cs](std::u32string_view text) { return encoded(cs, text); };
+    const std::string pattern = t(U"a%");
+    std::string min(8, '?'), max(8, '?');
+    size_t min_length = 0, max_length = 0;
+    EXPECT_FALSE(cs.collation_ops->like_bounds(&cs, pattern.data(), pattern.size(), '\\', '_', '%',
+                                               8, min.data(), max.data(), &min_length,
+                                               &max_length));
+    EXPECT_EQ(max, t(U"a\U0010FFFF "));
+    EXPECT_EQ(max_length, 8u);
+    EXPECT_GT(charset_test::check_like_bounds(cs, t(U"a\U0010FFFF")), 1u);
+    EXPECT_GT(charset_test::check_like_bounds(cs, t(U"\U0010FFFF\U0010FFFF")), 1u);
+  }
+}
+
 TEST(charset_wide, EveryCollationKeepsThePairContracts) {
   using charset_test::Like_bounds;
   using charset_test::Sort_keys;
@@ -167,3 +188,29 @@ TEST(charset_wide, EveryCollationKeepsThePairContracts) {
 }
 
 }  // namespace
+
+// compare_pad ends a tail at a unit that does not read, as if the rest were spaces; the hash
+// must then leave out the spaces before that unit too, or equal texts hash apart.
+TEST(charset_wide, TextsEqualUpToAnUnreadableTailHashAlike) {
+  for (const char* name : kRecords) {
+    SCOPED_TRACE(name);
+    const CHARSET_INFO& cs = builtin_record(name);
+    const auto t = [&cs](std::u32string_view text) { return encoded(cs, text); };
+    const std::string cut_unit(cs.max_char_bytes == 4 && cs.min_char_bytes == 4 ? 2 : 1, '\0');
+    std::vector<charset_test::Text_pair> pairs = {
+        {t(U"a"), t(U"a ") + cut_unit},
+        {t(U"a"), t(U"a  ") + cut_unit},
+    };
+    if (!is_bin(cs)) pairs.push_back({t(U"A"), t(U"a ") + cut_unit});
+    if (cs.min_char_bytes == 2 && cs.max_char_bytes == 4) {
+      // A high surrogate with nothing after it.
+      const std::string lone =
+          std::string_view(cs.name).starts_with("utf16le") ? "\x00\xD8"s : "\xD8\x00"s;
+      pairs.push_back({t(U"a"), t(U"a ") + lone});
+    }
+    for (const charset_test::Text_pair& pair : pairs) {
+      EXPECT_EQ(compare_pad(cs, pair.a, pair.b), 0) << charset_test::hex(pair.b);
+      EXPECT_EQ(hash(cs, pair.a), hash(cs, pair.b)) << charset_test::hex(pair.b);
+    }
+  }
+}

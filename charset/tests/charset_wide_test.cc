@@ -173,9 +173,9 @@ TEST(charset_wide, LengthTables) {
   EXPECT_EQ(well_formed(utf32(), "\x00\x11\x00\x00"s, 9), (Well_formed{0, 1}));
   EXPECT_EQ(well_formed(utf32(), "\x00\x00\x00\x41\x00\x10\xFF\xFF"s, 9), (Well_formed{8, 0}));
   EXPECT_EQ(well_formed(utf32(), "\x00\x00\x00\x41\x00\x00\x00\x42"s, 1), (Well_formed{4, 0}));
-  // A cut last unit is reported, as by every other charset.
-  EXPECT_EQ(well_formed(ucs2(), "\x00\x41\x00\x42\x00"s, 9), (Well_formed{4, 1}));
+  EXPECT_EQ(well_formed(ucs2(), "\x00\x41\x00\x42\x00"s, 9), (Well_formed{4, 1}));  // a cut unit
   EXPECT_EQ(well_formed(ucs2(), "\x00\x41\x00\x42\x00"s, 2), (Well_formed{4, 0}));
+  EXPECT_EQ(well_formed(ucs2(), "\x8F\xA1\xA1"s, 9), (Well_formed{2, 1}));
   EXPECT_EQ(well_formed(ucs2(), "\x00\x41\x00\x42"s, 1), (Well_formed{2, 0}));
   EXPECT_EQ(well_formed(utf16(), "\x00\x41\xD8\x3D\xDE\x00\xDE\x00"s, 9), (Well_formed{6, 1}));
   EXPECT_EQ(well_formed(utf16(), "\x00\x41\xD8\x3D"s, 9), (Well_formed{2, 1}));

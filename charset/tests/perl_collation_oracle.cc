@@ -52,8 +52,11 @@ std::string utf8(const std::vector<uint32_t>& codes) {
   return out;
 }
 
-std::vector<int> perl_compare_signs(const std::string& allkeys_file, int uca_version, int level,
-                                    std::span<const Code_point_pair> pairs) {
+namespace {
+
+// The signs that a script of this folder prints for the pairs, run with the arguments.
+std::vector<int> perl_signs(const std::string& script_and_arguments,
+                            std::span<const Code_point_pair> pairs) {
   char input[] = "/tmp/perl_collate_pairs_XXXXXX";
   const int fd = mkstemp(input);
   if (fd < 0) {
@@ -65,9 +68,8 @@ std::vector<int> perl_compare_signs(const std::string& allkeys_file, int uca_ver
     std::ofstream out(input);
     for (const Code_point_pair& pair : pairs) out << hex_codes(pair.a) << ',' << hex_codes(pair.b) << '\n';
   }
-  const std::string command = "perl '" CHARSET_TESTS_DIR "/perl_collate_signs.pl' '" + allkeys_file +
-                              "' " + std::to_string(uca_version) + ' ' + std::to_string(level) +
-                              " < '" + input + "'";
+  const std::string command =
+      "perl '" CHARSET_TESTS_DIR "/" + script_and_arguments + " < '" + input + "'";
   std::vector<int> signs;
   {
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
@@ -79,11 +81,27 @@ std::vector<int> perl_compare_signs(const std::string& allkeys_file, int uca_ver
     }
   }
   std::remove(input);
+  return signs;
+}
+
+}  // namespace
+
+std::vector<int> perl_compare_signs(const std::string& allkeys_file, int uca_version, int level,
+                                    std::span<const Code_point_pair> pairs) {
+  std::vector<int> signs =
+      perl_signs("perl_collate_signs.pl' '" + allkeys_file + "' " + std::to_string(uca_version) +
+                     ' ' + std::to_string(level),
+                 pairs);
   if (signs.size() != pairs.size()) {
     ADD_FAILURE() << "Perl gave " << signs.size() << " answers for " << pairs.size() << " pairs";
     signs.clear();
   }
   return signs;
+}
+
+std::vector<int> perl_locale_signs(const std::string& locale, int level,
+                                   std::span<const Code_point_pair> pairs) {
+  return perl_signs("perl_locale_signs.pl' '" + locale + "' " + std::to_string(level), pairs);
 }
 
 // The code points that the weight table file gives one line of their own, and those that take

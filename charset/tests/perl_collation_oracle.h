@@ -23,6 +23,11 @@ struct Code_point_pair {
 std::vector<int> perl_compare_signs(const std::string& allkeys_file, int uca_version, int level,
                                     std::span<const Code_point_pair> pairs);
 
+// The sign of comparing a with b for each pair by Unicode::Collate::Locale's tailoring of the
+// locale at the level; nothing when the module has no tailoring of that locale.
+std::vector<int> perl_locale_signs(const std::string& locale, int level,
+                                   std::span<const Code_point_pair> pairs);
+
 // The code points as UTF-8.
 std::string utf8(const std::vector<uint32_t>& codes);
 

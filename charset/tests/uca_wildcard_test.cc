@@ -171,6 +171,21 @@ TEST(uca_wildcard, LikeBoundsKeepContractionsWhole) {
   }
 }
 
+// Cutting a prefix before one contraction may leave it ending in another: under these rules
+// 'dzs%' loses its 's' (which opens 'sz'), and then 'dz' (which opens 'dzs'), in every form.
+TEST(uca_wildcard, LikeBoundsCutUntilNoContractionIsOpen) {
+  const char* rules = "&D<dz &DZ<dzs &S<sz";
+  const std::vector<std::string> texts = {"dzsa", "dzsz", "adzszszszsz", "szdzszdzs"};
+  for (const char* collation : {"utf8mb4_unicode_ci", "utf16_unicode_ci", "utf8mb4_0900_ai_ci"}) {
+    SCOPED_TRACE(collation);
+    const Uca_record record(collation, rules);
+    ASSERT_TRUE(record.initialised()) << record.errmsg.argument;
+    std::vector<std::string> recoded;
+    for (const std::string& text : texts) recoded.push_back(charset_test::recode(record.cs(), text));
+    EXPECT_GT(charset_test::check_like_bounds(record.cs(), recoded), 0u);
+  }
+}
+
 TEST(uca_wildcard, Utf8mb4BinComparesCodePoints) {
   const CHARSET_INFO& cs = builtin_record("utf8mb4_0900_bin");
   const auto compare_pad = [&cs](const std::string& a, const std::string& b) {

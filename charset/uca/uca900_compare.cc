@@ -2,9 +2,13 @@
 // times the level counts 1 to 4.
 #include "uca/uca900_collation_ops.h"
 
+#include <algorithm>
+#include <type_traits>
+
 #include "catalogue/charset_ops_tables.h"
 #include "multibyte/mb_ops.h"
 #include "uca/uca900_scanner.h"
+#include "uca/uca_shared_start.h"
 #include "uca/uca_collation_ops.h"
 #include "uca/uca_tailoring.h"
 #include "unicode/utf8_ops.h"
@@ -15,9 +19,28 @@ using quarn::charset::uca::Slot_decoder;
 using quarn::charset::uca::Uca900_scanner;
 using quarn::charset::uca::Utf8mb4_decoder;
 
+// Only for records whose scanner keeps no other state across characters: no parameters, at
+// most three levels.
+template <typename Decoder, int Levels>
+size_t shared_start(const CHARSET_INFO* cs, const uint8_t* a, const uint8_t* b, size_t length) {
+  if constexpr (!std::is_same_v<Decoder, Utf8mb4_decoder> || Levels > 3) {
+    return 0;
+  } else {
+    if (cs->collation_params != nullptr) return 0;
+    return quarn::charset::uca::shared_start_utf8mb4(cs->uca_data, a, b, length);
+  }
+}
+
 template <typename Decoder, int Levels>
 int compare(const CHARSET_INFO* cs, Decoder decoder, const uint8_t* a, size_t alen,
             const uint8_t* b, size_t blen, bool b_is_prefix) {
+  // Equal weights of the shared part at every level leave every level's first difference, and
+  // which side runs out first, where they were.
+  const size_t skip = shared_start<Decoder, Levels>(cs, a, b, std::min(alen, blen));
+  a += skip;
+  b += skip;
+  alen -= skip;
+  blen -= skip;
   Uca900_scanner<Decoder, Levels> sa(cs, a, alen, decoder);
   Uca900_scanner<Decoder, Levels> sb(cs, b, blen, decoder);
   for (int level = 0; level < Levels; ++level) {

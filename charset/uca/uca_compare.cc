@@ -5,6 +5,10 @@
 // after such a character compare equal.
 #include "uca/uca_collation_ops.h"
 
+#include <algorithm>
+#include <type_traits>
+
+#include "uca/uca_shared_start.h"
 #include "unicode/utf8_ops.h"
 
 namespace {
@@ -17,9 +21,25 @@ using quarn::charset::uca::Utf8mb4_decoder;
 // The first weight of the space in the record's data (a tailoring may change it).
 int space_weight(const CHARSET_INFO* cs) { return qn_uca_table_weights(cs->uca_data, 0x20)[0]; }
 
+// Equal weights of the shared start leave the first difference, and which side ends first,
+// where they were.
+template <typename Decoder>
+void skip_shared_start(const CHARSET_INFO* cs, Decoder, const uint8_t*& s, size_t& slen,
+                       const uint8_t*& t, size_t& tlen) {
+  if constexpr (std::is_same_v<Decoder, Utf8mb4_decoder>) {
+    const size_t skip =
+        quarn::charset::uca::shared_start_utf8mb4(cs->uca_data, s, t, std::min(slen, tlen));
+    s += skip;
+    t += skip;
+    slen -= skip;
+    tlen -= skip;
+  }
+}
+
 template <typename Decoder>
 int compare(const CHARSET_INFO* cs, Decoder decoder, const uint8_t* s, size_t slen,
             const uint8_t* t, size_t tlen, bool t_is_prefix) {
+  skip_shared_start(cs, decoder, s, slen, t, tlen);
   Uca_scanner<Decoder> a(cs, s, slen, decoder);
   Uca_scanner<Decoder> b(cs, t, tlen, decoder);
   int wa = 0;
@@ -38,6 +58,7 @@ int compare(const CHARSET_INFO* cs, Decoder decoder, const uint8_t* s, size_t sl
 template <typename Decoder>
 int compare_pad(const CHARSET_INFO* cs, Decoder decoder, const uint8_t* s, size_t slen,
                 const uint8_t* t, size_t tlen) {
+  skip_shared_start(cs, decoder, s, slen, t, tlen);
   Uca_scanner<Decoder> a(cs, s, slen, decoder);
   Uca_scanner<Decoder> b(cs, t, tlen, decoder);
   int wa = 0;

@@ -1,5 +1,6 @@
 // The general collations of utf8mb3 and utf8mb4 and the operation tables of their general and
 // _bin collations.
+#include <algorithm>
 #include <cstring>
 
 #include "binary/binary_ops.h"
@@ -9,6 +10,7 @@
 #include "single_byte/collation_8bit.h"
 #include "tables/unicode_case_pages.h"
 #include "unicode/case_lookup.h"
+#include "unicode/shared_prefix.h"
 #include "unicode/unicode_engines.h"
 #include "unicode/utf8_codec.h"
 #include "unicode/utf8_collation_ops.h"
@@ -42,7 +44,10 @@ struct Utf8_reader : quarn::charset::Rest_decides {
 template <Form form>
 int compare_general(const CHARSET_INFO* cs, const uint8_t* a, size_t alen, const uint8_t* b,
                     size_t blen, bool b_is_prefix) {
-  return quarn::charset::compare_weights(Utf8_reader<form>(cs), a, alen, b, blen, b_is_prefix);
+  // A side used up by the skip compares by the remaining lengths, as after the walk.
+  const size_t skip = quarn::charset::shared_characters_length<form>(a, b, std::min(alen, blen));
+  return quarn::charset::compare_weights(Utf8_reader<form>(cs), a + skip, alen - skip, b + skip,
+                                         blen - skip, b_is_prefix);
 }
 
 // The longer text's remaining bytes against the space.
@@ -51,6 +56,9 @@ int compare_pad_general(const CHARSET_INFO* cs, const uint8_t* a, size_t alen, c
                         size_t blen) {
   const uint8_t* const a_end = a + alen;
   const uint8_t* const b_end = b + blen;
+  const size_t skip = quarn::charset::shared_characters_length<form>(a, b, std::min(alen, blen));
+  a += skip;
+  b += skip;
   int result = 0;
   if (quarn::charset::walk_equal_weights(Utf8_reader<form>(cs), a, a_end, b, b_end, &result)) {
     return result;

@@ -281,9 +281,9 @@ size_t qn_well_formed_length_utf32(const CHARSET_INFO*, const char* begin, const
 
 size_t qn_well_formed_length_ucs2(const CHARSET_INFO*, const char* begin, const char* end, size_t n,
                                   int* error) {
-  const size_t length = static_cast<size_t>(end - begin);
+  const auto length = static_cast<size_t>(end - begin);
   const size_t units = length / 2;
-  // Every pair of bytes is a character; only a cut last unit can stop the walk early.
+  // An odd last byte is a cut unit: stopping at it before n characters is an error.
   *error = n > units && length % 2 != 0 ? 1 : 0;
   return std::min(n, units) * 2;
 }

@@ -117,6 +117,28 @@ size_t without_spaces(const CHARSET_INFO* cs, const uint8_t* key, size_t length)
                                                          length);
 }
 
+// The bytes up to the first character that does not read.
+template <typename Reader>
+size_t readable_length(const Reader& reader, const uint8_t* key, size_t length) {
+  const uint8_t* p = key;
+  const uint8_t* const end = key + length;
+  while (p < end) {
+    uint64_t weight = 0;
+    const int used = reader.next(p, end, &weight);
+    if (used <= 0) break;
+    p += used;
+  }
+  return static_cast<size_t>(p - key);
+}
+
+// compare_pad ends a tail at a character that does not read, as if only spaces followed: the
+// hash covers the readable prefix without its trailing spaces, so that equal texts hash alike.
+template <typename Reader>
+size_t hashed_length(const Reader& reader, const CHARSET_INFO* cs, const uint8_t* key,
+                     size_t length) {
+  return without_spaces(cs, key, readable_length(reader, key, length));
+}
+
 }  // namespace
 
 int qn_compare_utf16_general(const CHARSET_INFO* cs, const uint8_t* a, size_t alen,
@@ -181,27 +203,30 @@ int qn_compare_pad_ucs2_bin(const CHARSET_INFO* cs, const uint8_t* a, size_t ale
 
 void qn_hash_utf16_general(const CHARSET_INFO* cs, const uint8_t* key, size_t length, uint64_t* nr1,
                            uint64_t* nr2) {
-  mix_weights(Utf16_reader{cs, true}, key, key + without_spaces(cs, key, length), 2, nr1, nr2);
+  const Utf16_reader reader{cs, true};
+  mix_weights(reader, key, key + hashed_length(reader, cs, key, length), 2, nr1, nr2);
 }
 
 void qn_hash_utf16_bin(const CHARSET_INFO* cs, const uint8_t* key, size_t length, uint64_t* nr1,
                        uint64_t* nr2) {
-  mix_bytes(key, key + without_spaces(cs, key, length), nr1, nr2);
+  mix_bytes(key, key + hashed_length(Utf16_reader{cs, false}, cs, key, length), nr1, nr2);
 }
 
 void qn_hash_utf32(const CHARSET_INFO* cs, const uint8_t* key, size_t length, uint64_t* nr1,
                    uint64_t* nr2) {
-  mix_weights(Utf32_reader{cs, true}, key, key + without_spaces(cs, key, length), 4, nr1, nr2);
+  const Utf32_reader reader{cs, true};
+  mix_weights(reader, key, key + hashed_length(reader, cs, key, length), 4, nr1, nr2);
 }
 
 void qn_hash_ucs2_general(const CHARSET_INFO* cs, const uint8_t* key, size_t length, uint64_t* nr1,
                           uint64_t* nr2) {
-  mix_weights(Ucs2_reader{cs, true}, key, key + without_spaces(cs, key, length), 2, nr1, nr2);
+  const Ucs2_reader reader{cs, true};
+  mix_weights(reader, key, key + hashed_length(reader, cs, key, length), 2, nr1, nr2);
 }
 
 void qn_hash_ucs2_bin(const CHARSET_INFO* cs, const uint8_t* key, size_t length, uint64_t* nr1,
                       uint64_t* nr2) {
-  mix_bytes(key, key + without_spaces(cs, key, length), nr1, nr2);
+  mix_bytes(key, key + hashed_length(Ucs2_reader{cs, false}, cs, key, length), nr1, nr2);
 }
 
 size_t qn_sort_key_length_utf32_general(const CHARSET_INFO*, size_t length) { return length / 2; }

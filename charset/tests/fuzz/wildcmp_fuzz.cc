@@ -21,11 +21,12 @@ void bounds(const CHARSET_INFO& cs, const char* pattern, size_t length, size_t r
   const auto max = std::make_unique<char[]>(result_length);
   size_t min_length = result_length + 1;
   size_t max_length = result_length + 1;
-  const bool unusable = cs.collation_ops->like_bounds(&cs, pattern, length, '\\', '_', '%',
-                                                      result_length, min.get(), max.get(),
-                                                      &min_length, &max_length);
-  // Bounds said to be unusable (an undecodable pattern) carry no lengths.
-  expect(unusable || (min_length <= result_length && max_length <= result_length),
+  const bool unusable =
+      cs.collation_ops->like_bounds(&cs, pattern, length, '\\', '_', '%', result_length, min.get(),
+                                    max.get(), &min_length, &max_length);
+  // True says the bounds are unusable (an undecodable pattern): nothing is promised of them.
+  if (unusable) return;
+  expect(min_length <= result_length && max_length <= result_length,
          "like_bounds lengths beyond the result length");
 }
 

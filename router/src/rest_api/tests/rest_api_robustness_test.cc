@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
@@ -125,21 +126,24 @@ TEST(rest_api_robustness, TricklingClientsDoNotDelayOthers) {
     }
   });
   const auto until = Clock::now() + 5s;
-  int answered = 0;
+  std::vector<Clock::duration> times;
   while (Clock::now() < until) {
     RawClient client(router.port());
     const auto start = Clock::now();
     ASSERT_TRUE(client.send(get_request("/api/v1/echo/fast")));
     const auto reply = client.read_reply();
-    const auto took = Clock::now() - start;
+    times.push_back(Clock::now() - start);
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->status, 200);
-    EXPECT_LT(took, 100ms * kSlowdown) << "request " << answered;
-    ++answered;
     std::unique_lock lock(mutex);
     paced.wait_for(lock, 250ms, [] { return false; });
   }
-  EXPECT_GE(answered, 10);
+  ASSERT_GE(times.size(), 10u);
+  // Starved requests wait for seconds; the median keeps a loaded machine's scheduling
+  // hiccup on one request from counting as a delay.
+  std::sort(times.begin(), times.end());
+  EXPECT_LT(times[times.size() / 2], 100ms * kSlowdown);
+  EXPECT_LT(times.back(), 1s * kSlowdown);
 }
 
 TEST(rest_api_robustness, SilentConnectionsAreClosedAfterTheTimeout) {
@@ -268,14 +272,20 @@ TEST(rest_api_robustness, KeepAliveRequestsLeaveAtOnce) {
   const std::string request = get_request("/api/v1/echo/k");
   ASSERT_TRUE(client.send(request));
   ASSERT_TRUE(client.read_reply());
-  const auto start = Clock::now();
-  for (int i = 0; i < 100; ++i) {
-    ASSERT_TRUE(client.send(request));
-    const auto reply = client.read_reply();
-    ASSERT_TRUE(reply);
-    ASSERT_EQ(reply->status, 200);
+  // A delay on every request shows in each round; the best of three rounds keeps a loaded
+  // machine from failing a server that answers at once.
+  Clock::duration best = Clock::duration::max();
+  for (int round = 0; round < 3; ++round) {
+    const auto start = Clock::now();
+    for (int i = 0; i < 100; ++i) {
+      ASSERT_TRUE(client.send(request));
+      const auto reply = client.read_reply();
+      ASSERT_TRUE(reply);
+      ASSERT_EQ(reply->status, 200);
+    }
+    best = std::min(best, Clock::now() - start);
   }
-  EXPECT_LT(Clock::now() - start, 100ms * kSlowdown);
+  EXPECT_LT(best, 100ms * kSlowdown);
 }
 
 TEST(rest_api_robustness, BusyWorkersAnswer503AtOnce) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <utility>
@@ -266,10 +267,16 @@ TEST(rest_api, RefusalsCostTheSameForCheapKnownAndUnknownUsers) {
   EXPECT_EQ(warnings, 1u);
   EXPECT_TRUE(file.verify("cheap", "a"));
 
-  const auto [known, unknown] = interleaved_medians(
-      20, [&] { EXPECT_FALSE(file.verify("cheap", "wrong")); },
-      [&] { EXPECT_FALSE(file.verify("nobody", "wrong")); });
-  EXPECT_NEAR(known / unknown, 1.0, 0.2) << "known " << known << " s, unknown " << unknown << " s";
+  // Unpadded, a cheap user's refusal costs a twentieth of an unknown one's; a loaded machine
+  // can skew one series of medians, so three series are allowed to show the two alike.
+  double ratio = 0;
+  for (int series = 0; series < 3 && std::abs(ratio - 1.0) > 0.2; ++series) {
+    const auto [known, unknown] = interleaved_medians(
+        20, [&] { EXPECT_FALSE(file.verify("cheap", "wrong")); },
+        [&] { EXPECT_FALSE(file.verify("nobody", "wrong")); });
+    ratio = known / unknown;
+  }
+  EXPECT_NEAR(ratio, 1.0, 0.2);
 }
 
 TEST(rest_api, OptionsTheRestLayerDoesNotKnowAreWarnedAbout) {

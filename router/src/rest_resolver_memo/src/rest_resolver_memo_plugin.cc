@@ -10,6 +10,7 @@
 #include "router/harness/scoped_callback.h"
 #include "router/harness/string_utils.h"
 #include "router/src/rest_api/rest_api_component.h"
+#include "router/src/rest_api/rest_api_component_path.h"
 #include "router/src/rest_resolver_memo/src/rest_resolver_memo_config.h"
 #include "router/src/rest_resolver_memo/src/rest_resolver_memo_entries.h"
 #include "router/src/rest_resolver_memo/src/rest_resolver_memo_spec.h"
@@ -25,30 +26,6 @@ using quarn_harness::PluginFuncEnv;
 
 constexpr const char* kSectionName = "rest_resolver_memo";
 constexpr const char* kLogDomain = "rest_resolver_memo";
-
-// Registers a path for its lifetime.
-class RestApiComponentPath {
- public:
-  RestApiComponentPath(RestApiComponent& component, std::string regex,
-                       std::unique_ptr<BaseRestApiHandler> handler)
-      : component_(component), regex_(std::move(regex)) {
-    component_.add_path(regex_, std::move(handler));
-  }
-  RestApiComponentPath(const RestApiComponentPath&) = delete;
-  RestApiComponentPath& operator=(const RestApiComponentPath&) = delete;
-
-  ~RestApiComponentPath() {
-    try {
-      component_.remove_path(regex_);
-    } catch (...) {
-      // Nothing useful can be done on the way out; the path goes with the component.
-    }
-  }
-
- private:
-  RestApiComponent& component_;
-  std::string regex_;
-};
 
 std::string realm_message(const std::string& realm, const ConfigSection& section,
                           const std::set<std::string>& known) {

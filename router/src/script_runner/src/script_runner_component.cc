@@ -145,6 +145,13 @@ void ScriptRunnerComponent::stop_debug_context(const std::string& service_id) {
   debug_context.reset();
 }
 
+std::optional<PoolCounts> ScriptRunnerComponent::pool_counts(const std::string& service_id) {
+  std::lock_guard lock(m_mutex);
+  const auto found = m_services.find(service_id);
+  if (found == m_services.end()) return std::nullopt;
+  return m_factory->pool_counts(*found->second);
+}
+
 void ScriptRunnerComponent::update_global_config(const std::string& json_text) {
   const GlobalSettings settings = parse_global_settings(json_text);
   std::lock_guard lock(m_mutex);

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -51,6 +52,8 @@ class SCRIPT_RUNNER_EXPORT ScriptRunnerComponent {
   void delete_context(const std::string& service_id);
   // Drops the service's debug context.
   void stop_debug_context(const std::string& service_id);
+  // The contexts of the running service's pool; nothing for a service that does not run.
+  [[nodiscard]] std::optional<PoolCounts> pool_counts(const std::string& service_id);
   // Applies {"scriptRunner": {"maximumRamUsage": MB, "maximumIdleTime": s}}; changed
   // settings rebuild every service.
   void update_global_config(const std::string& json_text);

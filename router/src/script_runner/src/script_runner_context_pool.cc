@@ -134,6 +134,11 @@ void ContextPool::decrease_active_items() {
   m_condition.notify_all();
 }
 
+PoolCounts ContextPool::counts() {
+  std::lock_guard lock(m_mutex);
+  return {m_live, m_idle.size()};
+}
+
 void ContextPool::teardown() {
   do_teardown();
   if (m_release_thread.joinable()) {

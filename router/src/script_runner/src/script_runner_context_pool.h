@@ -47,6 +47,7 @@ class ContextPool {
   IContext* get();
   // Gives a context of get() back.
   void release(IContext* context);
+  [[nodiscard]] PoolCounts counts();
   // Deletes idle contexts, waits until no context of the pool is alive and stops
   // "Jit-CtxDispose". Returning contexts are deleted from then on.
   void teardown();

@@ -65,6 +65,12 @@ struct SCRIPT_RUNNER_EXPORT GlobalCallbacks {
   std::function<void()> timeout_notification;
 };
 
+// The contexts of a service's pool at one moment: those alive and, of them, the idle ones.
+struct SCRIPT_RUNNER_EXPORT PoolCounts {
+  std::uint64_t live = 0;
+  std::uint64_t idle = 0;
+};
+
 class SCRIPT_RUNNER_EXPORT IContext {
  public:
   virtual ~IContext() = default;

@@ -7,6 +7,7 @@
 #define ROUTER_SRC_SCRIPT_RUNNER_SRC_SCRIPT_RUNNER_SERVICE_FACTORY_H_
 
 #include <memory>
+#include <optional>
 
 #include "script_runner_interface.h"
 
@@ -24,6 +25,8 @@ class IServiceFactory {
   // Whether the teardown that `teardown` started has ended, so that dropping the service
   // does not wait.
   [[nodiscard]] virtual bool teardown_finished(const IServiceHandlers& service) = 0;
+  // The contexts of the service's pool; nothing when it has none.
+  [[nodiscard]] virtual std::optional<PoolCounts> pool_counts(const IServiceHandlers& service) = 0;
   // The service's reference to its debug context, which the service gives up.
   [[nodiscard]] virtual std::shared_ptr<IContextHandle> take_debug_context(
       IServiceHandlers& service) = 0;

@@ -76,6 +76,11 @@ std::shared_ptr<IContextHandle> ServiceHandlers::get_context(const std::string& 
 
 void ServiceHandlers::release_debug_context() { m_debug_context.reset(); }
 
+std::optional<PoolCounts> ServiceHandlers::pool_counts() const {
+  if (!m_pool) return std::nullopt;
+  return m_pool->counts();
+}
+
 std::shared_ptr<IContextHandle> ServiceHandlers::take_debug_context() {
   return std::move(m_debug_context);
 }

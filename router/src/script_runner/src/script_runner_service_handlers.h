@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -62,6 +63,8 @@ class ServiceHandlers : public IServiceHandlers {
   // A share of the RAM budget: below 256 MB it is raised to 256 MB.
   void set_max_heap_size(std::uint64_t megabytes) override;
 
+  // Nothing before init or after teardown.
+  [[nodiscard]] std::optional<PoolCounts> pool_counts() const;
   // Whether the teardown thread has finished.
   [[nodiscard]] bool teardown_finished() const { return m_teardown_finished; }
   // The service's reference to its debug context, which it gives up.

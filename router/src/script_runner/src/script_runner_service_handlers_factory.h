@@ -24,6 +24,9 @@ class ServiceHandlersFactory : public IServiceFactory {
   bool teardown_finished(const IServiceHandlers& service) override {
     return dynamic_cast<const ServiceHandlers&>(service).teardown_finished();
   }
+  std::optional<PoolCounts> pool_counts(const IServiceHandlers& service) override {
+    return dynamic_cast<const ServiceHandlers&>(service).pool_counts();
+  }
   std::shared_ptr<IContextHandle> take_debug_context(IServiceHandlers& service) override {
     return dynamic_cast<ServiceHandlers&>(service).take_debug_context();
   }

@@ -29,7 +29,10 @@ Polyglot_function::~Polyglot_function() {
 
 shcore::Value Polyglot_function::invoke(const std::vector<shcore::Value>& args) {
   const auto owner = m_language.lock();
-  if (!owner) throw std::logic_error("Unable to execute polyglot function, context is gone!");
+  // A finalized language closed its context and left its thread.
+  if (!owner || owner->context() == nullptr) {
+    throw std::logic_error("Unable to execute polyglot function, context is gone!");
+  }
   std::vector<poly_value> values;
   values.reserve(args.size());
   for (const shcore::Value& arg : args) values.push_back(owner->convert(arg));

@@ -37,7 +37,10 @@ void Polyglot_object::append_json(JSON_dumper& dumper) const {
 
 std::shared_ptr<Polyglot_language> Polyglot_object::checked_language() const {
   auto language = m_language.lock();
-  if (!language) throw std::logic_error("Unable to use a script object, its context is gone!");
+  // A finalized language closed the object's context and left its thread.
+  if (!language || language->context() == nullptr) {
+    throw std::logic_error("Unable to use a script object, its context is gone!");
+  }
   return language;
 }
 

@@ -174,7 +174,13 @@ poly_value Polyglot_type_bridger::native_value_to_poly_value(const shcore::Value
   Polyglot_language& target = *locked;
   const poly_thread thread = target.thread();
   const poly_context context = target.context();
-  switch (value.get_type()) {
+  const Value_type type = value.get_type();
+  // The wrappers go when the language is finalized.
+  if ((type == Value_type::Array || type == Value_type::Map || type == Value_type::NativeObject) &&
+      !m_map_wrapper) {
+    throw std::logic_error(k_gone_to_script);
+  }
+  switch (type) {
     case Value_type::Undefined:
       return target.undefined();
     case Value_type::Null:

@@ -160,6 +160,10 @@ bool FakeServiceFactory::teardown_finished(const IServiceHandlers& service) {
   return dynamic_cast<const FakeService&>(service).teardown_finished();
 }
 
+std::optional<PoolCounts> FakeServiceFactory::pool_counts(const IServiceHandlers& /*service*/) {
+  return std::nullopt;
+}
+
 std::shared_ptr<IContextHandle> FakeServiceFactory::take_debug_context(
     IServiceHandlers& service) {
   return dynamic_cast<FakeService&>(service).take_debug_context();

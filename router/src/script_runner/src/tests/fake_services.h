@@ -102,6 +102,7 @@ class FakeServiceFactory : public IServiceFactory {
   std::shared_ptr<IServiceHandlers> create(const ServiceHandlerConfig& config) override;
   std::shared_ptr<IServiceHandlers> copy(const IServiceHandlers& service) override;
   bool teardown_finished(const IServiceHandlers& service) override;
+  std::optional<PoolCounts> pool_counts(const IServiceHandlers& service) override;
   std::shared_ptr<IContextHandle> take_debug_context(IServiceHandlers& service) override;
 
  private:

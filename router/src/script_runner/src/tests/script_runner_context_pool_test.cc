@@ -48,6 +48,18 @@ TEST_F(context_pool, numbers_contexts_and_reuses_the_oldest_idle_one_first) {
   EXPECT_EQ(pool->get_context()->get()->id(), 0u) << "an idle context is reused before a new one";
 }
 
+TEST_F(context_pool, counts_live_and_idle_contexts) {
+  auto pool = make_pool();
+  EXPECT_EQ(pool->counts().live, 0u);
+  auto first = pool->get_context();
+  auto second = pool->get_context();
+  EXPECT_EQ(pool->counts().live, 2u);
+  EXPECT_EQ(pool->counts().idle, 0u);
+  first.reset();
+  EXPECT_EQ(pool->counts().live, 2u);
+  EXPECT_EQ(pool->counts().idle, 1u);
+}
+
 TEST_F(context_pool, reuses_a_busy_context_that_ends_within_its_grace_period) {
   auto pool = make_pool();
   auto handle = pool->get_context();

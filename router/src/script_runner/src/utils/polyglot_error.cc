@@ -246,7 +246,9 @@ std::string Polyglot_error::format(bool compact) const {
       for (const std::string& frame : m_backtrace) out.append("\n at ").append(frame);
       if (m_column && m_source_line) {
         out.append("\n in ").append(*m_source_line).append("\n");
-        out.append(*m_column + 4, ' ').append("^");
+        // A column past the line (a script can write one into a cause map) points at
+        // nothing, and a huge one would make a huge text.
+        if (*m_column <= m_source_line->size()) out.append(*m_column + 4, ' ').append("^");
       }
     }
   }

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -361,6 +362,37 @@ TEST_F(binding_language, ScriptObjectsOutlivingTheirLanguageAreHarmless) {
   languages_.pop_back();
   EXPECT_THROW((void)object.as_object()->get_member("kept"), std::logic_error);
   EXPECT_TRUE(capture.records().empty());
+}
+
+// A finalized language that is still held: its context and thread are gone, so its script
+// objects and conversions refuse instead of reaching the engine.
+TEST_F(binding_language, ScriptObjectsOfAFinalizedLanguageRefuse) {
+  const auto other = start_language();
+  const shcore::Value object = other->execute("({kept: true})");
+  other->finalize();
+  const auto script_object = object.as_object();
+  const auto array = std::make_shared<shcore::Value::Array_type>();
+  const auto map = std::make_shared<shcore::Value::Map_type>();
+  const std::vector<std::function<void()>> uses = {
+      [&] { (void)script_object->get_members(); },
+      [&] { (void)script_object->get_member("kept"); },
+      [&] { (void)script_object->has_member("kept"); },
+      [&] { script_object->set_member("list", shcore::Value(array)); },
+      [&] { script_object->set_member("map", shcore::Value(map)); },
+      [&] { (void)script_object->call("toString", {}); },
+  };
+  for (std::size_t i = 0; i < uses.size(); ++i) {
+    SCOPED_TRACE(i);
+    try {
+      uses[i]();
+      ADD_FAILURE() << "no error";
+    } catch (const std::logic_error& error) {
+      EXPECT_STREQ(error.what(), "Unable to use a script object, its context is gone!");
+    }
+  }
+  for (const shcore::Value& value : {shcore::Value(array), shcore::Value(map)}) {
+    EXPECT_THROW((void)other->convert(value), std::logic_error);
+  }
 }
 
 TEST_F(binding_language, ExceptionValuesAndTypeNames) {

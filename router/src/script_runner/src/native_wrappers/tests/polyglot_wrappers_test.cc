@@ -272,6 +272,21 @@ TEST_F(binding_wrappers, AScriptFunctionHeldNatively) {
   }
 }
 
+// A language that is finalized but still held has no context to run the function in.
+TEST_F(binding_wrappers, AScriptFunctionOfAFinalizedLanguage) {
+  poly_value function = nullptr;
+  const Polyglot_scope scope(language().thread());
+  ASSERT_EQ(language().eval("f.js", "(function one() { return 1; })", &function), poly_ok);
+  Polyglot_function one(m_language, function);
+  language().finalize();
+  try {
+    (void)one.invoke({});
+    FAIL() << "no error";
+  } catch (const std::logic_error& error) {
+    EXPECT_STREQ(error.what(), "Unable to execute polyglot function, context is gone!");
+  }
+}
+
 TEST_F(binding_wrappers, ACollectionReleasesTheHoldersOfDroppedProxies) {
   std::atomic<int> deleted{0};
   ICollectable* holder = nullptr;

@@ -148,6 +148,22 @@ TEST(binding_errors_format, DisplayTexts) {
                      .with_column(6)
                      .with_source_line("let x y")),
        false, "Unexpected identifier (SyntaxError)\n at s.js:2:6\n in let x y\n          ^\n"});
+  cases.push_back({"caret just past the source line",
+                   std::move(Text_error()
+                                 .with_message("m")
+                                 .with_source("s.js")
+                                 .with_line(1)
+                                 .with_column(3)
+                                 .with_source_line("abc")),
+                   false, "m at s.js:1:3\n in abc\n       ^\n"});
+  cases.push_back({"column beyond the source line draws no caret",
+                   std::move(Text_error()
+                                 .with_message("m")
+                                 .with_source("s.js")
+                                 .with_line(1)
+                                 .with_column(std::uint64_t{1} << 40)
+                                 .with_source_line("abc")),
+                   false, "m at s.js:1:1099511627776\n in abc\n"});
   cases.push_back({"compact drops the location of fewer than two frames",
                    std::move(Text_error()
                                  .with_message("boom")
