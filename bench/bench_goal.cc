@@ -12,6 +12,12 @@ void add_goal(const std::string& row, double max_time_ratio, const std::string& 
   benchmark::AddCustomContext("goal." + row, std::string(ratio) + "|" + text);
 }
 
+void add_goal(const std::string& row, double max_time_ratio, const std::string& text,
+              const std::string& less) {
+  add_goal(row, max_time_ratio, text);
+  benchmark::AddCustomContext("less." + row, less);
+}
+
 int run_benchmarks(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -13,6 +13,10 @@
 namespace quarn_bench {
 
 void add_goal(const std::string& row, double max_time_ratio, const std::string& text);
+// As above, with the median of BM_<less> taken from ours before the ratio: for a row whose
+// goal is on the cost ours adds to work that both sides cannot avoid.
+void add_goal(const std::string& row, double max_time_ratio, const std::string& text,
+              const std::string& less);
 
 // Runs the registered benchmarks: the body of each program's main.
 int run_benchmarks(int argc, char** argv);

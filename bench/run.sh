@@ -42,13 +42,18 @@ def show(seconds):
 
 rows = []
 for path in sorted(glob.glob(os.path.join(results_dir, "*.json"))):
+    # A program whose rows the filter left out writes nothing.
+    if os.path.getsize(path) == 0:
+        continue
     data = json.load(open(path))
     program = os.path.basename(path)[:-5]
     goals = {k[5:]: v for k, v in data.get("context", {}).items() if k.startswith("goal.")}
-    medians = {}
+    less = {k[5:]: v for k, v in data.get("context", {}).items() if k.startswith("less.")}
+    medians, by_name = {}, {}
     for entry in data.get("benchmarks", []):
         if entry.get("aggregate_name") != "median":
             continue
+        by_name[re.sub(r"^BM_|/.*$", "", entry["run_name"])] = seconds_per_item(entry)
         m = re.match(r"^BM_(.+)_(ours|peer)(/.*)?$", entry["run_name"])
         if m:
             medians[(m.group(1), m.group(2))] = seconds_per_item(entry)
@@ -56,11 +61,15 @@ for path in sorted(glob.glob(os.path.join(results_dir, "*.json"))):
         ours, peer = medians.get((row, "ours")), medians.get((row, "peer"))
         if ours is None or peer is None:
             continue
-        ratio = ours / peer
+        # A row with a floor both sides pay compares only what ours adds to it.
+        floor = by_name.get(less.get(row))
+        shown = show(ours) if floor is None else f"{show(ours)} − {show(floor)}"
+        ratio = (ours - (floor or 0.0)) / peer
         limit, _, text = goals.get(row, "|").partition("|")
         met = "—" if not limit else ("met" if ratio <= float(limit) else "missed")
-        words = f"{1 / ratio:.3g}× faster" if ratio < 1 else f"{ratio:.3g}× slower"
-        rows.append((program, row, show(ours), show(peer), f"{ratio:.3g} ({words})",
+        words = (f"{1 / ratio:.3g}× faster" if 0 < ratio < 1 else
+                 f"{ratio:.3g}× slower" if ratio >= 1 else "no cost beyond the floor")
+        rows.append((program, row, shown, show(peer), f"{ratio:.3g} ({words})",
                      text or "—", met))
 
 def cpu_model():
