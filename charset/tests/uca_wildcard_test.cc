@@ -1,11 +1,13 @@
 // LIKE matching of the Unicode collations, their character equality, contraction pairs in LIKE
 // bounds, and the code-point order collation utf8mb4_0900_bin.
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "tests/hex_text.h"
 #include "tests/like_bounds_check.h"
 #include "tests/test_records.h"
 #include "tests/uca_test_calls.h"
@@ -128,6 +130,127 @@ TEST(uca_wildcard, ThePatternDepthIsLimited) {
   pattern += "%b";
   const std::string text(400, 'a');
   EXPECT_EQ(wildcmp(record.cs(), text, pattern), -1);
+}
+
+// The matcher as it was before the search was bounded: it tries the rest of the pattern after
+// every start of every many wildcard. The bounded one must give the same answers.
+int unbounded_level(const CHARSET_INFO& cs, const char* text, const char* text_end,
+                    const char* pattern, const char* pattern_end, int level) {
+  if (level > 256) return -1;
+  if (pattern == pattern_end) return text == text_end ? 0 : 1;
+  const auto read = [&cs](const char** p, const char* end, uint64_t* code) {
+    const int used = cs.charset_ops->decode_char(&cs, code, reinterpret_cast<const uint8_t*>(*p),
+                                                 reinterpret_cast<const uint8_t*>(end));
+    if (used <= 0) return false;
+    *p += used;
+    return true;
+  };
+  uint64_t w = 0;
+  uint64_t s = 0;
+  for (;;) {
+    if (!read(&pattern, pattern_end, &w)) return 1;
+    if (w == '%') break;
+    const bool literal = w == '\\' && pattern != pattern_end;
+    if (literal && !read(&pattern, pattern_end, &w)) return 1;
+    if (!read(&text, text_end, &s)) return 1;
+    if ((literal || w != '_') && qn_uca_chars_differ(&cs, s, w) != 0) return 1;
+    if (pattern == pattern_end) return text == text_end ? 0 : 1;
+  }
+  for (;;) {
+    if (pattern == pattern_end) return 0;
+    if (!read(&pattern, pattern_end, &w)) return 1;
+    if (w == '%') continue;
+    if (w != '_') break;
+    if (!read(&text, text_end, &s)) return 1;
+  }
+  if (text == text_end) return -1;
+  if (w == '\\' && pattern != pattern_end && !read(&pattern, pattern_end, &w)) return 1;
+  while (text != text_end) {
+    if (!read(&text, text_end, &s)) return 1;
+    if (qn_uca_chars_differ(&cs, s, w) != 0) continue;
+    const int rest = unbounded_level(cs, text, text_end, pattern, pattern_end, level + 1);
+    if (rest <= 0) return rest;
+  }
+  return -1;
+}
+
+int unbounded(const CHARSET_INFO& cs, const std::string& text, const std::string& pattern) {
+  return unbounded_level(cs, text.data(), text.data() + text.size(), pattern.data(),
+                         pattern.data() + pattern.size(), 1);
+}
+
+std::string from_hex(const std::string& hex) {
+  std::string out;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+    out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+  }
+  return out;
+}
+
+// The fuzz input that made the matcher backtrack for minutes: U+0000 and U+0011 weigh nothing,
+// so they equal every character and every position starts every many wildcard; the text ends
+// in an undecodable byte.
+const std::string kBacktrackPattern =
+    from_hex("255f0005251b255f005f0005251b255f1111111111111111111111");
+const std::string kBacktrackTail =
+    from_hex("000000000000000000003a00000000000000560005251b255f0000002a00000000000592");
+
+TEST(uca_wildcard, ManyWildcardsOverWeightlessCharactersFinish) {
+  const Uca_record record("utf8mb4_swedish_ci");
+  ASSERT_TRUE(record.initialised());
+  // Short texts, where the unbounded search finishes too.
+  for (size_t run = 0; run <= 12; ++run) {
+    const std::string text = std::string(run, '\x11') + kBacktrackTail;
+    const std::string cut = std::string(run, '\x11') + kBacktrackTail.substr(0, 20);
+    for (const std::string& t : {text, cut, std::string(run, '\x11')}) {
+      EXPECT_EQ(wildcmp(record.cs(), t, kBacktrackPattern),
+                unbounded(record.cs(), t, kBacktrackPattern))
+          << charset_test::hex(t);
+    }
+  }
+  EXPECT_EQ(unbounded(record.cs(), std::string(8, '\x11') + kBacktrackTail, kBacktrackPattern), 1);
+  // The fuzz input itself has 112 weightless characters before the tail; longer runs too.
+  for (const size_t run : {112, 200, 2000}) {
+    const std::string text = std::string(run, '\x11') + kBacktrackTail;
+    EXPECT_EQ(wildcmp(record.cs(), text, kBacktrackPattern), 1) << run;
+    EXPECT_EQ(wildcmp(record.cs(), std::string(run, '\x11'), kBacktrackPattern), 0) << run;
+  }
+}
+
+TEST(uca_wildcard, BoundedSearchKeepsEveryAnswer) {
+  const std::vector<std::string> patterns = {
+      "%a%b%",        "%a%a%a%b", "%_a%_b%_", "%a_%_a%",   "a%b%a%b",
+      "%%a%%",        "%_%_%_",   "_%a%_",    "%a%\\%%",   "%\\_%a_",
+      "%a%b",         "%b%a%a%",  "%ab%ba%",  "%a_b%b_a%", "%\xC3\xA0%a%",
+      "%s%\xC3\x9F%", "%a%\xFF%", "%a%b\\",   "%\x11%a%",  std::string("%\0%a%\0_", 8),
+      "a%%_%b_",      "%__%a__%"};
+  const std::vector<std::string> letters = {"a",    "A",        "b", "B", "\xC3\xA0",
+                                            "s",    "\xC3\x9F", "%", "_", std::string(1, '\0'),
+                                            "\x11", "\xFF"};
+  std::mt19937 random(20261227);
+  for (const char* name : {"utf8mb4_unicode_ci", "utf8mb4_unicode_520_ci", "utf8mb4_swedish_ci",
+                           "utf8mb4_0900_ai_ci", "utf8mb4_0900_as_cs"}) {
+    const Uca_record record(name);
+    ASSERT_TRUE(record.initialised()) << name;
+    for (int round = 0; round < 300; ++round) {
+      std::string text;
+      const int length = static_cast<int>(random() % 14);
+      for (int i = 0; i < length; ++i) {
+        // Mostly a and b, so that many starts are tried.
+        const unsigned pick = random() % 24;
+        text += pick < 12 ? letters[pick % 4] : letters[pick - 12];
+      }
+      std::string made;
+      const int made_length = static_cast<int>(random() % 8);
+      for (int i = 0; i < made_length; ++i) made += "%%_ab\\A"[random() % 7];
+      for (const std::string& pattern : patterns) {
+        EXPECT_EQ(wildcmp(record.cs(), text, pattern), unbounded(record.cs(), text, pattern))
+            << name << " " << charset_test::hex(text) << "LIKE " << charset_test::hex(pattern);
+      }
+      EXPECT_EQ(wildcmp(record.cs(), text, made), unbounded(record.cs(), text, made))
+          << name << " " << charset_test::hex(text) << "LIKE " << charset_test::hex(made);
+    }
+  }
 }
 
 TEST(uca_wildcard, PairContractions) {

@@ -63,23 +63,14 @@ bool read(const CHARSET_INFO* cs, const char** p, const char* end, uint64_t* cod
   return true;
 }
 
-}  // namespace
+// Failed after reaching this level's many wildcard where the unbounded search answered 1. The
+// fixed part after the caller's many matches one character per item, so a later start only
+// hands this many a later position, from which it fails too: the caller tries no more starts.
+constexpr int kNoMatchAfterMany = 2;
 
-int qn_uca_chars_differ(const CHARSET_INFO* cs, uint64_t a, uint64_t b) {
-  if (a == b) return 0;
-  const bool same = cs->uca_data->version == QN_UCA_900 ? same_elements(cs, a, b)
-                                                        : same_primaries(cs->uca_data, a, b);
-  return same ? 0 : 1;
-}
-
-int qn_wildcmp_uca(const CHARSET_INFO* cs, const char* text, const char* text_end,
-                   const char* pattern, const char* pattern_end, int escape, int one, int many) {
-  return qn_wildcmp_uca_level(cs, text, text_end, pattern, pattern_end, escape, one, many, 1);
-}
-
-int qn_wildcmp_uca_level(const CHARSET_INFO* cs, const char* text, const char* text_end,
-                         const char* pattern, const char* pattern_end, int escape, int one,
-                         int many, int level) {
+// 0, 1 or -1 as qn_wildcmp_uca_level, or kNoMatchAfterMany.
+int match_level(const CHARSET_INFO* cs, const char* text, const char* text_end, const char* pattern,
+                const char* pattern_end, int escape, int one, int many, int level) {
   if (quarn::charset::wildcard_depth_refused(level)) return -1;
   if (pattern == pattern_end) return text == text_end ? 0 : 1;
   const auto is = [](uint64_t code, int value) { return value >= 0 && code == uint64_t(value); };
@@ -100,21 +91,48 @@ int qn_wildcmp_uca_level(const CHARSET_INFO* cs, const char* text, const char* t
   // Further many and one wildcards; each one takes a character.
   for (;;) {
     if (pattern == pattern_end) return 0;
-    if (!read(cs, &pattern, pattern_end, &w)) return 1;
+    if (!read(cs, &pattern, pattern_end, &w)) return kNoMatchAfterMany;
     if (is(w, many)) continue;
     if (!is(w, one)) break;
-    if (!read(cs, &text, text_end, &s)) return 1;
+    if (!read(cs, &text, text_end, &s)) return kNoMatchAfterMany;
   }
   if (text == text_end) return -1;
-  if (is(w, escape) && pattern != pattern_end && !read(cs, &pattern, pattern_end, &w)) return 1;
+  if (is(w, escape) && pattern != pattern_end && !read(cs, &pattern, pattern_end, &w)) {
+    return kNoMatchAfterMany;
+  }
 
   // Try the rest of the pattern after each text character equal to w.
+  bool stop_trying = false;
   while (text != text_end) {
-    if (!read(cs, &text, text_end, &s)) return 1;
-    if (qn_uca_chars_differ(cs, s, w) != 0) continue;
-    const int rest = qn_wildcmp_uca_level(cs, text, text_end, pattern, pattern_end, escape, one,
-                                          many, level + 1);
+    if (!read(cs, &text, text_end, &s)) return kNoMatchAfterMany;
+    // After a final failure only the reading goes on: an undecodable character still answers 1.
+    if (stop_trying || qn_uca_chars_differ(cs, s, w) != 0) continue;
+    const int rest =
+        match_level(cs, text, text_end, pattern, pattern_end, escape, one, many, level + 1);
     if (rest <= 0) return rest;
+    stop_trying = rest == kNoMatchAfterMany;
   }
   return -1;
+}
+
+}  // namespace
+
+int qn_uca_chars_differ(const CHARSET_INFO* cs, uint64_t a, uint64_t b) {
+  if (a == b) return 0;
+  const bool same = cs->uca_data->version == QN_UCA_900 ? same_elements(cs, a, b)
+                                                        : same_primaries(cs->uca_data, a, b);
+  return same ? 0 : 1;
+}
+
+int qn_wildcmp_uca(const CHARSET_INFO* cs, const char* text, const char* text_end,
+                   const char* pattern, const char* pattern_end, int escape, int one, int many) {
+  return qn_wildcmp_uca_level(cs, text, text_end, pattern, pattern_end, escape, one, many, 1);
+}
+
+int qn_wildcmp_uca_level(const CHARSET_INFO* cs, const char* text, const char* text_end,
+                         const char* pattern, const char* pattern_end, int escape, int one,
+                         int many, int level) {
+  const int result =
+      match_level(cs, text, text_end, pattern, pattern_end, escape, one, many, level);
+  return result == kNoMatchAfterMany ? 1 : result;
 }
