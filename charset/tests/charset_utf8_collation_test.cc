@@ -1,6 +1,7 @@
 // The case pages of the Unicode charsets and the general and _bin collations of utf8mb3 and
 // utf8mb4, with the engines they share: wildcard matching and sort keys.
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "tests/test_records.h"
 #include "tests/utf8_test_texts.h"
 #include "unicode/case_lookup.h"
+#include "unicode/unicode_engines.h"
+#include "unicode/utf8_ops.h"
 
 namespace {
 
@@ -255,6 +258,223 @@ TEST(charset_utf8, WildcardTable) {
   for (int i = 0; i < limit; ++i) deep += "%a";
   EXPECT_EQ(wildcmp(general, std::string(limit - 1, 'a'), deep.substr(2)), 0);
   EXPECT_EQ(wildcmp(general, std::string(limit, 'a'), deep), -1);
+}
+
+using Decode = decltype(QN_CHARSET_OPS::decode_char);
+
+// The matcher as it was before the search was bounded: it tries the rest of the pattern after
+// every start of every many wildcard. The bounded one must give the same answers.
+struct Unbounded {
+  const CHARSET_INFO& cs;
+  Decode decode;
+  const QN_CASE_PAGES* pages;
+
+  bool next(const char*& p, const char* end, uint64_t* code) const {
+    const int length = decode(&cs, code, reinterpret_cast<const uint8_t*>(p),
+                              reinterpret_cast<const uint8_t*>(end));
+    if (length <= 0) return false;
+    p += length;
+    return true;
+  }
+  bool match(uint64_t text, uint64_t pattern) const {
+    if (pages == nullptr) return text == pattern;
+    const bool lower = quarn::charset::weighs_lower(cs);
+    return quarn::charset::general_weight(*pages, text, lower) ==
+           quarn::charset::general_weight(*pages, pattern, lower);
+  }
+  bool literal(const char*& p, const char* end, uint64_t* code, bool* escaped) const {
+    if (!next(p, end, code)) return false;
+    *escaped = false;
+    if (*code == '\\' && p != end) {
+      if (!next(p, end, code)) return false;
+      *escaped = true;
+    }
+    return true;
+  }
+  int level(const char* text, const char* text_end, const char* pattern, const char* pattern_end,
+            int depth) const {
+    if (quarn::charset::wildcard_depth_refused(depth)) return -1;
+    while (pattern != pattern_end) {
+      const char* at = pattern;
+      uint64_t p = 0;
+      if (!next(at, pattern_end, &p)) return 1;
+      if (p == '%') break;
+      bool escaped = false;
+      if (!literal(pattern, pattern_end, &p, &escaped)) return 1;
+      uint64_t s = 0;
+      if (!next(text, text_end, &s)) return 1;
+      if ((escaped || p != '_') && !match(s, p)) return 1;
+    }
+    if (pattern == pattern_end) return text == text_end ? 0 : 1;
+    for (;;) {
+      if (pattern == pattern_end) return 0;
+      const char* at = pattern;
+      uint64_t p = 0;
+      if (!next(at, pattern_end, &p)) return 1;
+      if (p == '%') {
+        pattern = at;
+        continue;
+      }
+      if (p == '_') {
+        pattern = at;
+        uint64_t s = 0;
+        if (!next(text, text_end, &s)) return 1;
+        continue;
+      }
+      bool escaped = false;
+      if (!literal(pattern, pattern_end, &p, &escaped)) return 1;
+      for (;;) {
+        if (text == text_end) return -1;
+        uint64_t s = 0;
+        if (!next(text, text_end, &s)) return 1;
+        if (match(s, p)) {
+          const int rest = level(text, text_end, pattern, pattern_end, depth + 1);
+          if (rest <= 0) return rest;
+        }
+      }
+    }
+  }
+  int operator()(const std::string& text, const std::string& pattern) const {
+    return level(text.data(), text.data() + text.size(), pattern.data(),
+                 pattern.data() + pattern.size(), 1);
+  }
+};
+
+// A record's own matcher, or for utf8mb4_bin (whose slot matches bytes) this one without pages.
+struct Bounded {
+  const CHARSET_INFO& cs;
+  bool direct;
+  int operator()(const std::string& text, const std::string& pattern) const {
+    if (!direct) return wildcmp(cs, text, pattern);
+    return qn_wildcmp_unicode(&cs, text.data(), text.data() + text.size(), pattern.data(),
+                              pattern.data() + pattern.size(), '\\', '_', '%', nullptr);
+  }
+};
+
+TEST(charset_utf8, ManyWildcardsBeforeAnUndecodableByteFinish) {
+  const CHARSET_INFO& cs = qn_charset_utf8mb4_general_ci;
+  const Unbounded old{cs, cs.charset_ops->decode_char, cs.unicode_case_info};
+  const std::string pattern = "%a%a%a%a%b";
+  // Short runs, where the unbounded search finishes too.
+  for (size_t run = 0; run <= 24; ++run) {
+    for (const std::string& text :
+         {std::string(run, 'a') + "\xFF", std::string(run, 'a'), std::string(run, 'a') + "b",
+          std::string(run, 'a') + "\xFF" + "b"}) {
+      EXPECT_EQ(wildcmp(cs, text, pattern), old(text, pattern)) << run;
+    }
+  }
+  EXPECT_EQ(old(std::string(120, 'a') + "\xFF", pattern), 1);
+  for (const size_t run : {120, 300, 2000}) {
+    EXPECT_EQ(wildcmp(cs, std::string(run, 'a') + "\xFF", pattern), 1) << run;
+    EXPECT_EQ(wildcmp(cs, std::string(run, 'a'), pattern), -1) << run;
+    EXPECT_EQ(wildcmp(cs, std::string(run, 'a') + "b", pattern), 0) << run;
+  }
+}
+
+TEST(charset_utf8, BoundedSearchKeepsEveryAnswer) {
+  const std::vector<std::string> patterns = {"%a%b%",    "%a%a%a%b",  "%_a%_b%_",
+                                             "%a_%_a%",  "a%b%a%b",   "%%a%%",
+                                             "%_%_%_",   "_%a%_",     "%a%\\%%",
+                                             "%\\_%a_",  "%a%b",      "%b%a%a%",
+                                             "%ab%ba%",  "%a_b%b_a%", "%\xC3\xA0%a%",
+                                             "%a%\xFF%", "%a%b\\",    "%a%\\",
+                                             "a%%_%b_",  "%__%a__%",  "%\xF0\x9F\x98\x80%a%",
+                                             "%a%_\xFF"};
+  const std::vector<std::string> letters = {"a", "A", "b",  "B",    "\xC3\xA0",         "\xC3\x80",
+                                            "%", "_", "\\", "\xFF", "\xF0\x9F\x98\x80", "\xC3"};
+  const CHARSET_INFO& mb3 = qn_charset_utf8mb3_general_ci;
+  const CHARSET_INFO& mb4 = qn_charset_utf8mb4_general_ci;
+  const CHARSET_INFO& mb4_bin = qn_charset_utf8mb4_bin;
+  const struct {
+    const char* name;
+    Bounded bounded;
+    Unbounded old;
+  } rows[] = {
+      {"utf8mb3_general_ci", {mb3, false}, {mb3, &qn_decode_char_utf8mb3, mb3.unicode_case_info}},
+      {"utf8mb4_general_ci",
+       {mb4, false},
+       {mb4, mb4.charset_ops->decode_char, mb4.unicode_case_info}},
+      {"utf8mb4_bin", {mb4_bin, true}, {mb4_bin, mb4_bin.charset_ops->decode_char, nullptr}},
+  };
+  const CHARSET_INFO& wide = builtin_record("utf16_general_ci");
+  const CHARSET_INFO& wide_bin = builtin_record("utf32_bin");
+  const struct {
+    const char* name;
+    Bounded bounded;
+    Unbounded old;
+    std::string bad;  // one undecodable unit
+  } wide_rows[] = {
+      {"utf16_general_ci",
+       {wide, false},
+       {wide, wide.charset_ops->decode_char, wide.unicode_case_info},
+       "\xDC\x00"s},
+      {"utf32_bin",
+       {wide_bin, false},
+       {wide_bin, wide_bin.charset_ops->decode_char, nullptr},
+       "\x00\x11\x00\x00"s},
+  };
+  std::mt19937 random(20261227);
+  for (const auto& row : wide_rows) {
+    // The same texts and patterns in the wide form, each undecodable UTF-8 byte made a bad unit.
+    const auto widen = [&row](const std::string& utf8) {
+      std::string out;
+      for (size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<uint8_t>(utf8[i]);
+        const size_t length = lead < 0x80                   ? 1
+                              : lead >= 0xF0 && lead < 0xF8 ? 4
+                              : lead >= 0xE0 && lead < 0xF0 ? 3
+                              : lead >= 0xC2 && lead < 0xE0 ? 2
+                                                            : 0;
+        if (length == 0 || i + length > utf8.size()) {
+          out += row.bad;
+          ++i;
+          continue;
+        }
+        char32_t code = length == 1 ? lead : lead & (0x7F >> length);
+        for (size_t k = 1; k < length; ++k) code = code << 6 | (utf8[i + k] & 0x3F);
+        out += charset_test::unicode::encoded(row.bounded.cs, std::u32string(1, code));
+        i += length;
+      }
+      return out;
+    };
+    for (int round = 0; round < 300; ++round) {
+      std::string text;
+      const int length = static_cast<int>(random() % 14);
+      for (int i = 0; i < length; ++i) {
+        const unsigned pick = random() % 24;
+        text += pick < 12 ? letters[pick % 4] : letters[pick - 12];
+      }
+      const std::string wide_text = widen(text);
+      for (const std::string& pattern : patterns) {
+        const std::string wide_pattern = widen(pattern);
+        EXPECT_EQ(row.bounded(wide_text, wide_pattern), row.old(wide_text, wide_pattern))
+            << row.name << " " << testing::PrintToString(text) << " LIKE "
+            << testing::PrintToString(pattern);
+      }
+    }
+  }
+  for (const auto& row : rows) {
+    for (int round = 0; round < 300; ++round) {
+      std::string text;
+      const int length = static_cast<int>(random() % 14);
+      for (int i = 0; i < length; ++i) {
+        // Mostly a and b, so that many starts are tried.
+        const unsigned pick = random() % 24;
+        text += pick < 12 ? letters[pick % 4] : letters[pick - 12];
+      }
+      std::string made;
+      const int made_length = static_cast<int>(random() % 8);
+      for (int i = 0; i < made_length; ++i) made += "%%_ab\\A"[random() % 7];
+      for (const std::string& pattern : patterns) {
+        EXPECT_EQ(row.bounded(text, pattern), row.old(text, pattern))
+            << row.name << " " << testing::PrintToString(text) << " LIKE "
+            << testing::PrintToString(pattern);
+      }
+      EXPECT_EQ(row.bounded(text, made), row.old(text, made))
+          << row.name << " " << testing::PrintToString(text) << " LIKE "
+          << testing::PrintToString(made);
+    }
+  }
 }
 
 TEST(charset_utf8, SortKeyTables) {

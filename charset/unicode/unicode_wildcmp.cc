@@ -45,6 +45,12 @@ class Matcher {
   bool lower_;
 };
 
+// Failed after reaching this level's many wildcard where the unbounded search answered 1. The
+// fixed part after the caller's many matches one character per item, so a later start only
+// hands this many a later position, from which it fails too: the caller tries no more starts.
+constexpr int kNoMatchAfterMany = 2;
+
+// 0, 1 or -1 as qn_wildcmp_unicode_level, or kNoMatchAfterMany.
 int match_level(const Matcher& m, const char* text, const char* text_end, const char* pattern,
                 const char* pattern_end, uint64_t escape, uint64_t one, uint64_t many, int level) {
   if (quarn::charset::wildcard_depth_refused(level)) return -1;
@@ -66,7 +72,7 @@ int match_level(const Matcher& m, const char* text, const char* text_end, const 
     if (pattern == pattern_end) return 0;
     const char* at = pattern;
     uint64_t p = 0;
-    if (!m.next(at, pattern_end, &p)) return 1;
+    if (!m.next(at, pattern_end, &p)) return kNoMatchAfterMany;
     if (p == many) {
       pattern = at;
       continue;
@@ -74,21 +80,22 @@ int match_level(const Matcher& m, const char* text, const char* text_end, const 
     if (p == one) {
       pattern = at;
       uint64_t s = 0;
-      if (!m.next(text, text_end, &s)) return 1;
+      if (!m.next(text, text_end, &s)) return kNoMatchAfterMany;
       continue;
     }
     bool escaped = false;
-    if (!m.literal(pattern, pattern_end, &p, escape, &escaped)) return 1;
-    if (text == text_end) return -1;
+    if (!m.literal(pattern, pattern_end, &p, escape, &escaped)) return kNoMatchAfterMany;
+    bool stop_trying = false;
     for (;;) {
       if (text == text_end) return -1;
       uint64_t s = 0;
-      if (!m.next(text, text_end, &s)) return 1;
-      if (m.match(s, p)) {
-        const int rest =
-            match_level(m, text, text_end, pattern, pattern_end, escape, one, many, level + 1);
-        if (rest <= 0) return rest;
-      }
+      if (!m.next(text, text_end, &s)) return kNoMatchAfterMany;
+      // After a final failure only the reading goes on: an undecodable character still answers 1.
+      if (stop_trying || !m.match(s, p)) continue;
+      const int rest =
+          match_level(m, text, text_end, pattern, pattern_end, escape, one, many, level + 1);
+      if (rest <= 0) return rest;
+      stop_trying = rest == kNoMatchAfterMany;
     }
   }
 }
@@ -109,9 +116,10 @@ int wildcmp_unicode_decoded(decltype(QN_CHARSET_OPS::decode_char) decode, const 
                             const char* text, const char* text_end, const char* pattern,
                             const char* pattern_end, int escape, int one, int many,
                             const QN_CASE_PAGES* pages, int level) {
-  return match_level(Matcher(cs, decode, pages), text, text_end, pattern, pattern_end,
-                     static_cast<uint64_t>(escape), static_cast<uint64_t>(one),
-                     static_cast<uint64_t>(many), level);
+  const int result = match_level(Matcher(cs, decode, pages), text, text_end, pattern, pattern_end,
+                                 static_cast<uint64_t>(escape), static_cast<uint64_t>(one),
+                                 static_cast<uint64_t>(many), level);
+  return result == kNoMatchAfterMany ? 1 : result;
 }
 
 }  // namespace quarn::charset
