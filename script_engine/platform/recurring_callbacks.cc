@@ -81,7 +81,7 @@ void RecurringCallbacks::stop() {
 
 void RecurringCallbacks::entered(std::thread::id thread, ContextState* context) {
   std::lock_guard lock(mutex_);
-  entered_[thread].push_back(context);
+  entered_.emplace_back(thread, context);
 }
 
 void RecurringCallbacks::left(std::thread::id thread, ContextState* context) {
@@ -91,14 +91,11 @@ void RecurringCallbacks::left(std::thread::id thread, ContextState* context) {
   if (const auto registration = registrations_.find(thread); registration != registrations_.end()) {
     registration->second.requested = false;
   }
-  const auto found = entered_.find(thread);
-  if (found == entered_.end()) return;
-  auto& contexts = found->second;
-  if (const auto last = std::find(contexts.rbegin(), contexts.rend(), context);
-      last != contexts.rend()) {
-    contexts.erase(std::next(last).base());
+  const auto entry = std::make_pair(thread, context);
+  if (const auto last = std::find(entered_.rbegin(), entered_.rend(), entry);
+      last != entered_.rend()) {
+    entered_.erase(std::next(last).base());
   }
-  if (contexts.empty()) entered_.erase(found);
 }
 
 std::shared_ptr<RecurringTask> RecurringCallbacks::take_due_task() {
@@ -127,9 +124,10 @@ void RecurringCallbacks::run_timer(const std::stop_token& stop) {
 }
 
 void RecurringCallbacks::request(std::thread::id owner, Registration& registration) {
-  const auto found = entered_.find(owner);
-  if (found == entered_.end()) return;  // in native code: nothing to interrupt
-  ContextState* context = found->second.back();
+  const auto found = std::find_if(entered_.rbegin(), entered_.rend(),
+                                  [&](const auto& entry) { return entry.first == owner; });
+  if (found == entered_.rend()) return;  // in native code: nothing to interrupt
+  ContextState* context = found->second;
   std::lock_guard context_lock(context->mutex);
   if (context->isolate == nullptr || context->depth == 0) return;
   context->isolate->RequestInterrupt(run_due_task, nullptr);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace scriptrunner::platform {
@@ -61,7 +62,9 @@ class RecurringCallbacks {
   std::mutex mutex_;
   std::condition_variable_any changed_;
   std::map<std::thread::id, Registration> registrations_;
-  std::map<std::thread::id, std::vector<ContextState*>> entered_;
+  // (thread, context) for every context entry in progress; a thread's innermost comes last.
+  // A flat list: entries come and go on every engine call, and few threads are inside at once.
+  std::vector<std::pair<std::thread::id, ContextState*>> entered_;
   bool stopped_ = false;
   std::jthread timer_;
 };

@@ -186,12 +186,16 @@ void ContextState::close(bool cancel_if_executing) {
 
 void ContextState::dispose() {
   v8::Isolate* instance = nullptr;
+  std::unique_ptr<ResidentLock> resident_lock;
   {
     std::lock_guard lock(mutex);
     closed = true;
     std::swap(instance, isolate);
+    resident_lock.swap(resident);
   }
   if (instance == nullptr) return;
+  // The resident thread's lock goes before the instance does.
+  if (resident_lock) resident_lock->release();
   {
     v8::Locker locker(instance);
     v8::Isolate::Scope isolate_scope(instance);
@@ -210,6 +214,9 @@ void ContextState::dispose() {
     for (ValueCell* cell : released) delete cell;
     anonymous_modules.clear();
     modules.clear();
+    import_paths.clear();
+    native_key.Reset();
+    host_error_key.Reset();
     polyglot_bindings.Reset();
     host_buffer_template.Reset();
     array_proxy_handler.Reset();
@@ -227,23 +234,37 @@ ContextEntry::ContextEntry(ContextState& state) : state_(state) {
   {
     std::lock_guard lock(state.mutex);
     if (state.closed) throw_closed();
-    if (state.isolate == nullptr) state.isolate = new_engine_instance(state);
+    if (state.isolate == nullptr) {
+      state.isolate = new_engine_instance(state);
+      state.resident = std::make_unique<ResidentLock>(state.isolate);
+    }
     isolate_ = state.isolate;
     ++state.users;
+    if (state.resident->free_on_this_thread()) resident_ = state.resident.get();
   }
-  locker_.emplace(isolate_);
+  if (resident_ != nullptr) {
+    resident_->lock();
+  } else {
+    locker_.emplace(isolate_);
+  }
   std::vector<ValueCell*> released;
+  bool closed_meanwhile = false;
   {
     std::lock_guard lock(state.mutex);
-    if (state.closed) {
-      // Closed while this thread waited for the lock.
-      --state.users;
-      state.idle.notify_all();
-      throw_closed();
+    closed_meanwhile = state.closed;
+    if (!closed_meanwhile) {
+      if (state.depth++ == 0) state.active_thread = std::this_thread::get_id();
+      outermost_ = state.depth == 1;
+      released.swap(state.pending_release);
     }
-    if (state.depth++ == 0) state.active_thread = std::this_thread::get_id();
-    outermost_ = state.depth == 1;
-    released.swap(state.pending_release);
+  }
+  if (closed_meanwhile) {
+    // Closed while this thread waited for the lock.
+    release_lock();
+    std::lock_guard lock(state.mutex);
+    --state.users;
+    state.idle.notify_all();
+    throw_closed();
   }
   isolate_scope_.emplace(isolate_);
   handle_scope_.emplace(isolate_);
@@ -302,11 +323,15 @@ void ContextEntry::leave() {
       // A nested call caught the stop; the script frames around it must stop too.
       isolate_->TerminateExecution();
     }
+  }
+  isolate_scope_.reset();
+  // Disposal waits for no users: the lock is let go first.
+  release_lock();
+  {
+    std::lock_guard lock(state_.mutex);
     --state_.users;
     state_.idle.notify_all();
   }
-  isolate_scope_.reset();
-  locker_.reset();
   if (exhausted) {
     {
       // Threads that waited for the lock see the context closed and leave.
@@ -314,6 +339,15 @@ void ContextEntry::leave() {
       state_.idle.wait(lock, [&] { return state_.users == 0; });
     }
     state_.dispose();
+  }
+}
+
+void ContextEntry::release_lock() {
+  if (resident_ != nullptr) {
+    resident_->park();
+    resident_ = nullptr;
+  } else {
+    locker_.reset();
   }
 }
 

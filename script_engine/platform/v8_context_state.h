@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "script_engine/platform/native_object.h"
+#include "script_engine/platform/resident_lock.h"
 #include "script_engine/platform/script_context.h"
 #include "script_engine/platform/script_exception.h"
 #include "script_engine/platform/v8_runtime.h"
@@ -95,6 +96,8 @@ class ContextState {
   // The engine instance ran out of heap: it goes once the outermost entry has left.
   bool exhausted = false;
   std::vector<ValueCell*> pending_release;
+  // The lock as the first thread to enter keeps it; made with the engine instance.
+  std::unique_ptr<ResidentLock> resident;
 
   // Under the V8 lock.
   v8::Global<v8::Context> context;
@@ -106,6 +109,12 @@ class ContextState {
   v8::Global<v8::ObjectTemplate> channel_template;
   v8::Global<v8::Object> polyglot_bindings;
   std::unordered_map<std::string, std::unique_ptr<ModuleRecord>> modules;  // by path
+  // Where import() of a specifier from a referrer led: a pair always gives the same module,
+  // so later imports skip the file system. Keyed by referrer, '\0', specifier.
+  std::unordered_map<std::string, std::string> import_paths;
+  // The private symbols that mark wrappers of native objects and host errors.
+  v8::Global<v8::Private> native_key;
+  v8::Global<v8::Private> host_error_key;
   std::vector<std::unique_ptr<ModuleRecord>> anonymous_modules;            // being evaluated
   std::unordered_set<NativeHolder*> native_holders;
   // What the counters were last told of this engine instance's heap.
@@ -143,12 +152,14 @@ class ContextEntry {
 
  private:
   void leave();
+  void release_lock();
 
   ContextState& state_;
   v8::Isolate* isolate_ = nullptr;
   bool outermost_ = false;
   bool running_ = false;  // reported to the recurring callbacks
-  std::optional<v8::Locker> locker_;
+  ResidentLock* resident_ = nullptr;  // when this entry took the lock as the resident thread
+  std::optional<v8::Locker> locker_;  // otherwise
   std::optional<v8::Isolate::Scope> isolate_scope_;
   std::optional<v8::HandleScope> handle_scope_;
   v8::Local<v8::Context> context_;

@@ -134,6 +134,16 @@ void return_data(const v8::FunctionCallbackInfo<v8::Value>& info) {
 v8::MaybeLocal<v8::Promise> namespace_when_evaluated(v8::Local<v8::Context> context,
                                                      v8::Local<v8::Module> module,
                                                      v8::Local<v8::Value> evaluation) {
+  if (evaluation.As<v8::Promise>()->State() == v8::Promise::kFulfilled) {
+    // A module evaluated before (every import after the first): a new function per import
+    // would cost more than the rest of the import.
+    v8::Local<v8::Promise::Resolver> resolver;
+    if (!v8::Promise::Resolver::New(context).ToLocal(&resolver) ||
+        resolver->Resolve(context, module->GetModuleNamespace()).IsNothing()) {
+      return {};
+    }
+    return resolver->GetPromise();
+  }
   v8::Local<v8::Function> give_namespace;
   if (!v8::Function::New(context, return_data, module->GetModuleNamespace())
            .ToLocal(&give_namespace)) {
@@ -149,8 +159,16 @@ v8::MaybeLocal<v8::Promise> import_now(v8::Local<v8::Context> context,
   ContextState& state = ContextState::of(isolate);
   const std::string referrer =
       resource_name->IsString() ? utf8(isolate, resource_name.As<v8::String>()) : std::string();
-  const std::string path = state.settings.file_system->resolve(utf8(isolate, specifier), referrer);
-  ModuleRecord* record = load(context, path);
+  const std::string name = utf8(isolate, specifier);
+  std::string key = referrer;
+  key += '\0';
+  key += name;
+  auto known = state.import_paths.find(key);
+  if (known == state.import_paths.end()) {
+    std::string path = state.settings.file_system->resolve(name, referrer);
+    known = state.import_paths.emplace(std::move(key), std::move(path)).first;
+  }
+  ModuleRecord* record = load(context, known->second);
   if (record == nullptr) return {};
   v8::Local<v8::Module> module = record->module.Get(isolate);
   v8::Local<v8::Value> evaluation;

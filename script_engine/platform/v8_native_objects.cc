@@ -9,14 +9,23 @@
 namespace scriptrunner::platform {
 namespace {
 
+// Looking a private symbol up by name costs a string and a registry search: each engine
+// instance keeps its two.
+template <size_t N>
+v8::Local<v8::Private> cached_key(v8::Isolate* isolate, v8::Global<v8::Private>& key,
+                                  const char (&name)[N]) {
+  if (key.IsEmpty()) {
+    key.Reset(isolate, v8::Private::ForApi(isolate, v8::String::NewFromUtf8Literal(isolate, name)));
+  }
+  return key.Get(isolate);
+}
+
 v8::Local<v8::Private> native_key(v8::Isolate* isolate) {
-  return v8::Private::ForApi(isolate,
-                             v8::String::NewFromUtf8Literal(isolate, "scriptrunner.native"));
+  return cached_key(isolate, ContextState::of(isolate).native_key, "scriptrunner.native");
 }
 
 v8::Local<v8::Private> host_error_key(v8::Isolate* isolate) {
-  return v8::Private::ForApi(isolate,
-                             v8::String::NewFromUtf8Literal(isolate, "scriptrunner.hostError"));
+  return cached_key(isolate, ContextState::of(isolate).host_error_key, "scriptrunner.hostError");
 }
 
 NativeHolder* holder_of(v8::Local<v8::Context> context, v8::Local<v8::Value> value) {

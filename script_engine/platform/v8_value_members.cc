@@ -67,10 +67,12 @@ bool ScriptValue::has_member(std::string_view name) const {
   return in_value_context(*this, [&](ContextEntry& entry, v8::Local<v8::Value> value,
                                      v8::TryCatch& try_catch) {
     if (!value->IsObject()) return false;
-    if (auto members = proxy_of<NativeMembers>(entry, value)) {
-      return members->has_member(std::string(name));
+    if (const auto native = native_of(entry.context(), value)) {
+      if (auto members = std::dynamic_pointer_cast<NativeMembers>(native)) {
+        return members->has_member(std::string(name));
+      }
+      if (std::dynamic_pointer_cast<NativeArray>(native)) return false;
     }
-    if (proxy_of<NativeArray>(entry, value)) return false;
     return checked(entry, try_catch,
                    value.As<v8::Object>()->Has(entry.context(), v8_string(entry.isolate(), name)));
   });
@@ -82,11 +84,13 @@ std::shared_ptr<ScriptValue> ScriptValue::get_member(std::string_view name) cons
       [&](ContextEntry& entry, v8::Local<v8::Value> value,
           v8::TryCatch& try_catch) -> std::shared_ptr<ScriptValue> {
         v8::Local<v8::Object> object = require_members(value);
-        if (auto members = proxy_of<NativeMembers>(entry, value)) {
-          const std::string key(name);
-          return members->has_member(key) ? members->get_member(key) : nullptr;
+        if (const auto native = native_of(entry.context(), value)) {
+          if (auto members = std::dynamic_pointer_cast<NativeMembers>(native)) {
+            const std::string key(name);
+            return members->has_member(key) ? members->get_member(key) : nullptr;
+          }
+          if (std::dynamic_pointer_cast<NativeArray>(native)) return nullptr;
         }
-        if (proxy_of<NativeArray>(entry, value)) return nullptr;
         v8::Local<v8::String> key = v8_string(entry.isolate(), name);
         if (!checked(entry, try_catch, object->Has(entry.context(), key))) return nullptr;
         return make_value(entry, checked(entry, try_catch, object->Get(entry.context(), key)));
