@@ -143,8 +143,17 @@ bool CallChannel::wait_for_setup() {
 
 std::optional<Code> CallChannel::take_statement() {
   for (;;) {
-    (void)wait_for_idle();
+    {
+      // An abandoned call whose statement has ended leaves the context idle at once.
+      std::lock_guard lock(m_state_mutex);
+      if (m_state == ProcessingState::Abandoned && !m_stop_requested && !busy()) {
+        set_state(ProcessingState::Idle);
+      }
+    }
     auto item = m_input.pop();
+    // The caller of the last call may still be finishing it. Waiting here rather than before
+    // the pop wakes this thread once per call instead of twice.
+    (void)wait_for_idle();
     std::unique_lock lock(m_state_mutex);
     if (std::holds_alternative<std::monostate>(item)) {
       set_state(ProcessingState::Stopped);
