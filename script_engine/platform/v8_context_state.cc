@@ -12,6 +12,10 @@ namespace {
 // V8 cannot even set up a context in a few megabytes; smaller limits are raised to this.
 constexpr uint64_t kMinimumHeapBytes = uint64_t{16} << 20;
 
+// Posted tasks wait at most this long while calls come in; without calls they wait for the
+// next one, as they always have.
+constexpr std::chrono::milliseconds kTaskPumpInterval{1};
+
 [[noreturn]] void throw_closed() {
   fail(FailureKind::kIllegalState, "The context is already closed.");
 }
@@ -301,7 +305,11 @@ void ContextEntry::leave() {
   context_scope_.reset();
   // Tasks the engine posted (finalisation, compilation) run on the thread that owns the lock.
   if (outermost_) {
-    while (v8::platform::PumpMessageLoop(&v8_platform(), isolate_)) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= state_.next_task_pump) {
+      while (v8::platform::PumpMessageLoop(&v8_platform(), isolate_)) {
+      }
+      state_.next_task_pump = now + kTaskPumpInterval;
     }
   }
   handle_scope_.reset();

@@ -8,6 +8,7 @@
 #ifndef SCRIPT_ENGINE_PLATFORM_V8_CONTEXT_STATE_H_
 #define SCRIPT_ENGINE_PLATFORM_V8_CONTEXT_STATE_H_
 
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -120,6 +121,9 @@ class ContextState {
   // What the counters were last told of this engine instance's heap.
   int64_t reported_young_bytes = 0;
   int64_t reported_old_bytes = 0;
+  // When the outermost entries next run the tasks the engine posted: looking for them costs
+  // more than a small call, so they are looked for at most once per interval.
+  std::chrono::steady_clock::time_point next_task_pump{};
 
  private:
   void unlink(ValueCell* cell);  // requires mutex

@@ -169,9 +169,11 @@ bool is_object(poly_thread thread, poly_value value, std::string* class_name) {
   // data); reading a name from it would fail.
   poly_value name = nullptr;
   bool is_text = false;
-  if (constructor != nullptr && is_executable(thread, constructor) &&
-      get_member(thread, constructor, "name", &name) && name != nullptr &&
-      poly_value_is_string(thread, name, &is_text) == poly_ok && is_text) {
+  if (constructor != nullptr && is_executable(thread, constructor)) {
+    // A function has members: reading one it lacks gives null, so one call does.
+    check_status(thread, poly_value_get_member(thread, constructor, "name", &name));
+  }
+  if (name != nullptr && poly_value_is_string(thread, name, &is_text) == poly_ok && is_text) {
     *class_name = to_string(thread, name);
   } else {
     *class_name = "Object";
