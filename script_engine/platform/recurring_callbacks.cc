@@ -57,6 +57,7 @@ void RecurringCallbacks::set(std::thread::id owner, std::chrono::nanoseconds int
   if (stopped_) return;
   const auto now = std::chrono::steady_clock::now();
   registrations_[owner] = {interval, std::move(task), due_after(now, interval), false};
+  registration_count_.store(registrations_.size());
   if (!timer_.joinable()) {
     timer_ = std::jthread([this](const std::stop_token& stop) { run_timer(stop); });
   }
@@ -66,6 +67,7 @@ void RecurringCallbacks::set(std::thread::id owner, std::chrono::nanoseconds int
 void RecurringCallbacks::remove(std::thread::id owner) {
   std::lock_guard lock(mutex_);
   registrations_.erase(owner);
+  registration_count_.store(registrations_.size());
 }
 
 void RecurringCallbacks::stop() {
@@ -74,27 +76,40 @@ void RecurringCallbacks::stop() {
     std::lock_guard lock(mutex_);
     stopped_ = true;
     registrations_.clear();
+    registration_count_.store(0);
     timer = std::move(timer_);
   }
   // Joined on leaving the scope; the stop request wakes the timer.
 }
 
+RecurringCallbacks::EnteredShard& RecurringCallbacks::shard_of(std::thread::id thread) {
+  return entered_[std::hash<std::thread::id>{}(thread) % kEnteredShards];
+}
+
 void RecurringCallbacks::entered(std::thread::id thread, ContextState* context) {
-  std::lock_guard lock(mutex_);
-  entered_.emplace_back(thread, context);
+  EnteredShard& shard = shard_of(thread);
+  std::lock_guard lock(shard.mutex);
+  shard.entries.emplace_back(thread, context);
 }
 
 void RecurringCallbacks::left(std::thread::id thread, ContextState* context) {
-  std::lock_guard lock(mutex_);
-  // An interrupt requested in the context the thread leaves may never run: the next one is
-  // requested wherever the thread runs a script next.
-  if (const auto registration = registrations_.find(thread); registration != registrations_.end()) {
-    registration->second.requested = false;
+  // A thread's registration is made on that thread, so without any registration there is
+  // nothing of this thread's to reset.
+  if (registration_count_.load() > 0) {
+    std::lock_guard lock(mutex_);
+    // An interrupt requested in the context the thread leaves may never run: the next one is
+    // requested wherever the thread runs a script next.
+    if (const auto registration = registrations_.find(thread);
+        registration != registrations_.end()) {
+      registration->second.requested = false;
+    }
   }
+  EnteredShard& shard = shard_of(thread);
+  std::lock_guard lock(shard.mutex);
   const auto entry = std::make_pair(thread, context);
-  if (const auto last = std::find(entered_.rbegin(), entered_.rend(), entry);
-      last != entered_.rend()) {
-    entered_.erase(std::next(last).base());
+  if (const auto last = std::find(shard.entries.rbegin(), shard.entries.rend(), entry);
+      last != shard.entries.rend()) {
+    shard.entries.erase(std::next(last).base());
   }
 }
 
@@ -124,9 +139,12 @@ void RecurringCallbacks::run_timer(const std::stop_token& stop) {
 }
 
 void RecurringCallbacks::request(std::thread::id owner, Registration& registration) {
-  const auto found = std::find_if(entered_.rbegin(), entered_.rend(),
+  // Held until the interrupt is requested: the owner cannot leave the context meanwhile.
+  EnteredShard& shard = shard_of(owner);
+  std::lock_guard shard_lock(shard.mutex);
+  const auto found = std::find_if(shard.entries.rbegin(), shard.entries.rend(),
                                   [&](const auto& entry) { return entry.first == owner; });
-  if (found == entered_.rend()) return;  // in native code: nothing to interrupt
+  if (found == shard.entries.rend()) return;  // in native code: nothing to interrupt
   ContextState* context = found->second;
   std::lock_guard context_lock(context->mutex);
   if (context->isolate == nullptr || context->depth == 0) return;

@@ -5,7 +5,10 @@
 #ifndef SCRIPT_ENGINE_PLATFORM_RECURRING_CALLBACKS_H_
 #define SCRIPT_ENGINE_PLATFORM_RECURRING_CALLBACKS_H_
 
+#include <array>
+#include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -59,12 +62,21 @@ class RecurringCallbacks {
   void run_timer(const std::stop_token& stop);
   void request(std::thread::id owner, Registration& registration);  // requires mutex_
 
-  std::mutex mutex_;
+  // (thread, context) for every context entry in progress; a thread's innermost comes last.
+  // Entries come and go on every engine call of every thread: they are spread over shards by
+  // thread, each with its own lock, and kept in flat lists since few threads are inside at once.
+  struct EnteredShard {
+    std::mutex mutex;
+    std::vector<std::pair<std::thread::id, ContextState*>> entries;
+  };
+  static constexpr std::size_t kEnteredShards = 16;
+  [[nodiscard]] EnteredShard& shard_of(std::thread::id thread);
+
+  std::mutex mutex_;  // taken before a shard's lock, never after
   std::condition_variable_any changed_;
   std::map<std::thread::id, Registration> registrations_;
-  // (thread, context) for every context entry in progress; a thread's innermost comes last.
-  // A flat list: entries come and go on every engine call, and few threads are inside at once.
-  std::vector<std::pair<std::thread::id, ContextState*>> entered_;
+  std::atomic<std::size_t> registration_count_{0};  // registrations_.size(), read without mutex_
+  std::array<EnteredShard, kEnteredShards> entered_;
   bool stopped_ = false;
   std::jthread timer_;
 };
