@@ -190,16 +190,12 @@ void ContextState::close(bool cancel_if_executing) {
 
 void ContextState::dispose() {
   v8::Isolate* instance = nullptr;
-  std::unique_ptr<ResidentLock> resident_lock;
   {
     std::lock_guard lock(mutex);
     closed = true;
     std::swap(instance, isolate);
-    resident_lock.swap(resident);
   }
   if (instance == nullptr) return;
-  // The resident thread's lock goes before the instance does.
-  if (resident_lock) resident_lock->release();
   {
     v8::Locker locker(instance);
     v8::Isolate::Scope isolate_scope(instance);
@@ -238,37 +234,23 @@ ContextEntry::ContextEntry(ContextState& state) : state_(state) {
   {
     std::lock_guard lock(state.mutex);
     if (state.closed) throw_closed();
-    if (state.isolate == nullptr) {
-      state.isolate = new_engine_instance(state);
-      state.resident = std::make_unique<ResidentLock>(state.isolate);
-    }
+    if (state.isolate == nullptr) state.isolate = new_engine_instance(state);
     isolate_ = state.isolate;
     ++state.users;
-    if (state.resident->free_on_this_thread()) resident_ = state.resident.get();
   }
-  if (resident_ != nullptr) {
-    resident_->lock();
-  } else {
-    locker_.emplace(isolate_);
-  }
+  locker_.emplace(isolate_);
   std::vector<ValueCell*> released;
-  bool closed_meanwhile = false;
   {
     std::lock_guard lock(state.mutex);
-    closed_meanwhile = state.closed;
-    if (!closed_meanwhile) {
-      if (state.depth++ == 0) state.active_thread = std::this_thread::get_id();
-      outermost_ = state.depth == 1;
-      released.swap(state.pending_release);
+    if (state.closed) {
+      // Closed while this thread waited for the lock.
+      --state.users;
+      state.idle.notify_all();
+      throw_closed();
     }
-  }
-  if (closed_meanwhile) {
-    // Closed while this thread waited for the lock.
-    release_lock();
-    std::lock_guard lock(state.mutex);
-    --state.users;
-    state.idle.notify_all();
-    throw_closed();
+    if (state.depth++ == 0) state.active_thread = std::this_thread::get_id();
+    outermost_ = state.depth == 1;
+    released.swap(state.pending_release);
   }
   isolate_scope_.emplace(isolate_);
   handle_scope_.emplace(isolate_);
@@ -331,15 +313,11 @@ void ContextEntry::leave() {
       // A nested call caught the stop; the script frames around it must stop too.
       isolate_->TerminateExecution();
     }
-  }
-  isolate_scope_.reset();
-  // Disposal waits for no users: the lock is let go first.
-  release_lock();
-  {
-    std::lock_guard lock(state_.mutex);
     --state_.users;
     state_.idle.notify_all();
   }
+  isolate_scope_.reset();
+  locker_.reset();
   if (exhausted) {
     {
       // Threads that waited for the lock see the context closed and leave.
@@ -347,15 +325,6 @@ void ContextEntry::leave() {
       state_.idle.wait(lock, [&] { return state_.users == 0; });
     }
     state_.dispose();
-  }
-}
-
-void ContextEntry::release_lock() {
-  if (resident_ != nullptr) {
-    resident_->park();
-    resident_ = nullptr;
-  } else {
-    locker_.reset();
   }
 }
 

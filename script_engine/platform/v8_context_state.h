@@ -20,7 +20,6 @@
 #include <vector>
 
 #include "script_engine/platform/native_object.h"
-#include "script_engine/platform/resident_lock.h"
 #include "script_engine/platform/script_context.h"
 #include "script_engine/platform/script_exception.h"
 #include "script_engine/platform/v8_runtime.h"
@@ -97,8 +96,6 @@ class ContextState {
   // The engine instance ran out of heap: it goes once the outermost entry has left.
   bool exhausted = false;
   std::vector<ValueCell*> pending_release;
-  // The lock as the first thread to enter keeps it; made with the engine instance.
-  std::unique_ptr<ResidentLock> resident;
 
   // Under the V8 lock.
   v8::Global<v8::Context> context;
@@ -156,14 +153,12 @@ class ContextEntry {
 
  private:
   void leave();
-  void release_lock();
 
   ContextState& state_;
   v8::Isolate* isolate_ = nullptr;
   bool outermost_ = false;
   bool running_ = false;  // reported to the recurring callbacks
-  ResidentLock* resident_ = nullptr;  // when this entry took the lock as the resident thread
-  std::optional<v8::Locker> locker_;  // otherwise
+  std::optional<v8::Locker> locker_;
   std::optional<v8::Isolate::Scope> isolate_scope_;
   std::optional<v8::HandleScope> handle_scope_;
   v8::Local<v8::Context> context_;

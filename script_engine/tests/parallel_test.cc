@@ -166,6 +166,51 @@ TEST_F(poly_parallel, CloseFromAnotherThreadCancelsOrRefuses) {
   EXPECT_EQ(poly_context_close(thread_, shared, true), poly_ok);
 }
 
+int32_t int_of(poly_thread thread, poly_value value) {
+  int32_t number = -1;
+  EXPECT_EQ(poly_value_as_int32(thread, value, &number), poly_ok);
+  return number;
+}
+
+// The thread that made a context keeps its engine state between calls; other threads that
+// run in the context meanwhile, or close it, must find the context as that thread left it.
+TEST_F(poly_parallel, ThreadsTakeTurnsInOneContextAndAnyOfThemMayCloseIt) {
+  for (const bool owner_alive_at_close : {true, false}) {
+    SCOPED_TRACE(owner_alive_at_close ? "owner alive at close" : "owner gone at close");
+    Latch made;
+    Latch other_ran;
+    Latch owner_ran_again;
+    Latch closed;
+    poly_reference shared = nullptr;
+    std::thread owner([&] {
+      Worker worker(isolate_, nullptr, nullptr);
+      shared = worker.shared();
+      EXPECT_EQ(eval(worker.thread(), worker.context(), "globalThis.n = 1"), poly_ok);
+      made.open();
+      other_ran.wait();
+      poly_value n = nullptr;
+      ASSERT_EQ(eval(worker.thread(), worker.context(), "n += 1", &n), poly_ok);
+      EXPECT_EQ(int_of(worker.thread(), n), 3);
+      owner_ran_again.open();
+      if (!owner_alive_at_close) return;
+      closed.wait();
+      EXPECT_EQ(eval(worker.thread(), worker.context(), "n"), poly_generic_failure);
+    });
+    made.wait();
+    poly_value n = nullptr;
+    ASSERT_EQ(eval(thread_, shared, "n += 1", &n), poly_ok);
+    EXPECT_EQ(int_of(thread_, n), 2);
+    other_ran.open();
+    owner_ran_again.wait();
+    if (!owner_alive_at_close) owner.join();
+    ASSERT_EQ(eval(thread_, shared, "n", &n), poly_ok);
+    EXPECT_EQ(int_of(thread_, n), 3);
+    EXPECT_EQ(poly_context_close(thread_, shared, false), poly_ok);
+    closed.open();
+    if (owner.joinable()) owner.join();
+  }
+}
+
 TEST_F(poly_parallel, AsynchronousCloseHasOneSlot) {
   ::poly_context first = build_context(thread_, nullptr);
   ::poly_context second = build_context(thread_, nullptr);
