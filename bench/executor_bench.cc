@@ -41,6 +41,8 @@ constexpr const char* kModulePath = "/m/echo.mjs";
 constexpr const char* kModule = "export const o = { f(x) { return x; } };\n";
 constexpr int kTimeoutMs = 30'000;
 constexpr const char* kService = "bench-call";
+// The throughput rows leave many idle contexts behind; the call rows keep a service of one.
+constexpr const char* kThroughputService = "bench-throughput";
 
 std::string input_text() {
   std::mt19937 engine(42);
@@ -306,7 +308,8 @@ void BM_breakdown_drop(benchmark::State& state) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
 }
-BENCHMARK(BM_breakdown_drop)->UseManualTime();
+// Only the drop is timed: a fixed count keeps the untimed calls around it from taking minutes.
+BENCHMARK(BM_breakdown_drop)->UseManualTime()->Iterations(20'000);
 
 // The highest context id seen by any caller of the throughput rows, plus one.
 std::atomic<std::uint64_t> g_contexts_live{0};
@@ -315,7 +318,7 @@ void calls(benchmark::State& state) {
   auto& component = ScriptRunnerComponent::get_instance();
   std::uint64_t highest = 0;
   for (auto _ : state) {
-    auto handle = component.get_context(kService, config(), "", false);
+    auto handle = component.get_context(kThroughputService, config(), "", false);
     highest = std::max(highest, handle->get()->id() + 1);
     benchmark::DoNotOptimize(handle->get()->execute(kModulePath, "o", "f",
                                                     {shcore::Value(input())}, kTimeoutMs,
@@ -427,5 +430,6 @@ int main(int argc, char** argv) {
   const int status = quarn_bench::run_benchmarks(argc, argv);
   g_direct_engine.reset();
   ScriptRunnerComponent::get_instance().delete_context(kService);
+  ScriptRunnerComponent::get_instance().delete_context(kThroughputService);
   return status;
 }
