@@ -111,8 +111,14 @@ bool CallChannel::wait_for_idle() {
   std::unique_lock lock(m_state_mutex);
   m_state_changed.wait_for(lock, m_grace_period, [this] { return !busy(); });
   if (busy() || m_stop_requested) return false;
-  if (m_state == ProcessingState::Abandoned) set_state(ProcessingState::Idle);
+  idle_if_abandoned_ended();
   return m_state == ProcessingState::Idle;
+}
+
+void CallChannel::idle_if_abandoned_ended() {
+  if (m_state == ProcessingState::Abandoned && !m_stop_requested && !busy()) {
+    set_state(ProcessingState::Idle);
+  }
 }
 
 bool CallChannel::is_idle() {
@@ -146,9 +152,7 @@ std::optional<Code> CallChannel::take_statement() {
     {
       // An abandoned call whose statement has ended leaves the context idle at once.
       std::lock_guard lock(m_state_mutex);
-      if (m_state == ProcessingState::Abandoned && !m_stop_requested && !busy()) {
-        set_state(ProcessingState::Idle);
-      }
+      idle_if_abandoned_ended();
     }
     auto item = m_input.pop();
     // The caller of the last call may still be finishing it. Waiting here rather than before

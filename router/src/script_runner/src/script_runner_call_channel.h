@@ -94,6 +94,8 @@ class CallChannel {
   void set_state(ProcessingState state);
   [[nodiscard]] bool busy() const;
   bool end_statement_if_done();
+  // An abandoned call whose statement has ended (and no stop pending) makes the context idle.
+  void idle_if_abandoned_ended();
 
   // Waits for the first result of `call_id`, dropping those of other calls.
   bool wait_for_result(std::uint64_t call_id, std::optional<std::chrono::milliseconds> timeout,
